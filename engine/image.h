@@ -1,0 +1,69 @@
+// The one picture type of the program: rows of blue, green, red bytes (or one grey byte per
+// pixel), row 0 at the top. Rows are padded to a multiple of four bytes so a row can be handed
+// to display and bitmap code unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace veltran {
+
+enum class PixelFormat : std::uint8_t { Bgr24, Grey8 };
+
+class Image {
+public:
+    static constexpr int kMaxSide = 65535;
+
+    Image() = default;
+    // A black picture of the given size.
+    Image(int width, int height, PixelFormat format = PixelFormat::Bgr24);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    PixelFormat format() const { return format_; }
+    bool isGrey() const { return format_ == PixelFormat::Grey8; }
+    int bytesPerPixel() const { return format_ == PixelFormat::Grey8 ? 1 : 3; }
+    // Bytes from the start of one row to the next (the used bytes plus padding).
+    std::size_t stride() const { return stride_; }
+    // Bytes of a row that carry pixels.
+    std::size_t rowBytes() const { return std::size_t(width_) * bytesPerPixel(); }
+    bool empty() const { return width_ == 0 || height_ == 0; }
+
+    std::uint8_t* row(int y) { return data_.data() + std::size_t(y) * stride_; }
+    const std::uint8_t* row(int y) const { return data_.data() + std::size_t(y) * stride_; }
+    std::uint8_t* data() { return data_.data(); }
+    const std::uint8_t* data() const { return data_.data(); }
+    std::size_t byteCount() const { return data_.size(); }
+
+    // Gives the picture a new size and format; the content becomes black. Keeps the
+    // allocation when it is large enough, so a working image that is refilled for every
+    // frame of a series allocates once.
+    void resize(int width, int height, PixelFormat format = PixelFormat::Bgr24);
+    // Same as resize, but the content is left as it happens to be (for passes that
+    // overwrite every byte).
+    void reshape(int width, int height, PixelFormat format = PixelFormat::Bgr24);
+    void clear() { resize(0, 0, format_); }
+    void fillBytes(std::uint8_t value);
+
+    // Pixel access for tests and for the few places that touch single pixels.
+    struct Bgr {
+        std::uint8_t b = 0, g = 0, r = 0;
+        friend bool operator==(const Bgr&, const Bgr&) = default;
+    };
+    Bgr pixel(int x, int y) const;
+    void setPixel(int x, int y, Bgr c);
+    std::uint8_t grey(int x, int y) const { return row(y)[x]; }
+
+    // Same size, format and pixel bytes (padding ignored).
+    friend bool operator==(const Image& a, const Image& b);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    PixelFormat format_ = PixelFormat::Bgr24;
+    std::size_t stride_ = 0;
+    std::vector<std::uint8_t> data_;
+};
+
+}  // namespace veltran

@@ -1,0 +1,111 @@
+// Everything the program's operations share for one run: the working images and the
+// application-wide state, each under the name the rest of the code uses for it. One instance
+// lives as long as the program; tests make their own, so each starts clean.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/host.h"
+#include "engine/image.h"
+#include "engine/lookup_tables.h"
+
+namespace veltran {
+
+enum class BackgroundMode : std::uint8_t { Mean, Darkest, Brightest, DarkBrightMix, LastImage, Colour };
+enum class AnaglyphMode : std::uint8_t { FullColour, HalfColour, Dubois, StereoPhotoMaker };
+enum class ScreenColour : std::uint8_t { DarkBlue, DarkGrey };
+
+struct Workspace {
+    // --- Working images, created empty at start and reused for the whole run.
+    Image bmp_load;            // the file last read
+    Image bmp_result;          // the stacked result
+    Image bmp_depthindex;      // blue: final contrast score, red: depth code
+    Image bmp_depthmap;        // depth map in the depth colours
+    Image bmp_overlay;         // result mixed with the depth map, for display
+    Image bmp_mean;            // running per-byte mean of a series
+    Image bmp_darkest;         // running per-byte minimum
+    Image bmp_brightest;       // running per-byte maximum
+    Image bmp_background;      // background of the stacking run
+    Image bmp_stack_fine, bmp_stack_mid, bmp_stack_coarse;  // running stacks of the three scales
+    Image bmp_score_fine, bmp_score_mid, bmp_score_coarse;  // their scores
+    Image bmp_weighted, bmp_weighted_depth, bmp_top3;       // weighted-average stacks
+    Image bmp_view_right, bmp_view_left;                    // 3D views
+    Image bmp_merged;          // merge and stitch
+    Image bmp_undo;            // the image window's one-level undo
+    Image bmp_undo_depth;      // depth map snapshot for that undo; 3D dialog backup of the depth index
+    Image bmp_scratch;         // scratch of several operations; never relied on across them
+
+    // --- Files and names.
+    std::string current_folder;     // folder of all listed images, with a trailing delimiter
+    std::string last_save_folder;   // initial folder of the save dialogs
+    std::uint16_t marked_count = 0; // marked entries of the image list, kept in step, never recounted
+    std::string output_format = "asis";  // "asis", ".bmp", ".jpg", ".gif", ".png"
+    std::string original_name_part;      // "" or "_" + first marked name without extension
+    bool original_name_option = false;   // "[Add original name to vn file]"
+    std::string file_prefix = "vn";
+    bool time_stamp_names = false;
+    std::string last_saved_name;
+    std::string loaded_file_name;
+    std::uint16_t load_width = 0;
+    std::uint16_t load_height = 0;
+    bool started_with_files = false;  // the command line named at least one existing file
+    bool sort_on_load = true;
+    std::uint16_t shown_marked_number = 0;
+
+    // --- Windows and display.
+    double image_zoom = 100.0;   // percent
+    double result_zoom = 100.0;  // percent
+    int result_width = 0;
+    bool synopsis_on = false;
+    ScreenColour screen_colour = ScreenColour::DarkBlue;
+    int mouse_tool = 0;
+    int crop_ratio = 0;          // 0 manual, 1, 3, 4, 16
+    int last_operation = 0;      // which operation filled the result window
+    std::uint16_t scroll_mid_x = 0, scroll_mid_y = 0;
+
+    // --- Long operations.
+    std::string progress_caption;
+    std::uint16_t progress_total = 0;
+    int progress_count = 0;
+    bool stop_requested = false;
+    bool beep_when_done = false;
+
+    // --- Stacking.
+    bool result_ready = false;
+    bool depthmap_ready = false;
+    bool stack_prepared = false;
+    bool background_prepared = false;
+    bool export_steps = false;
+    bool slow_fine = false;              // stacking speed: "Slow && fine" when set
+    bool auto_save_depthmap = false;
+    int stacked_count = 0;
+    BackgroundMode background_mode = BackgroundMode::DarkBrightMix;
+    bool resize_during_alignment = true;
+    bool correct_rotation = false;
+    AnaglyphMode anaglyph_mode = AnaglyphMode::StereoPhotoMaker;
+
+    // --- Slide show and batch.
+    int slide_index = 0;
+    int slide_step = 1;
+    bool batch_running = false;
+    int marked_folder_count = 0;
+
+    // --- Locale and help.
+    bool decimal_comma = false;
+    int help_language_number = 101;
+    std::string help_base;
+    std::string help_page;
+
+    // --- Lookup tables, built at start.
+    SquareTable square_table = buildSquareTable();
+    SqrtTable sqrt_table = buildSqrtTable();
+
+    // --- Services of the hosting program (event pump, clock).
+    Host host;
+
+    // Releases the memory of every working image (the program is closing).
+    void freeWorkingImages();
+};
+
+}  // namespace veltran
