@@ -16,10 +16,16 @@ MessageHandler& handlerSlot()
     return handler;
 }
 
+QString& titleSlot()
+{
+    static QString title;
+    return title;
+}
+
 Answer showReal(const Message& m)
 {
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(titleSlot());
     box.setText(m.text);
     switch (m.icon) {
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -44,6 +50,9 @@ Answer showReal(const Message& m)
     }
 }
 }  // namespace
+
+void setApplicationTitle(const QString& title) { titleSlot() = title; }
+QString applicationTitle() { return titleSlot(); }
 
 MessageHandler setMessageHandler(MessageHandler handler)
 {

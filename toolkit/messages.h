@@ -21,6 +21,10 @@ struct Message {
 
 using MessageHandler = std::function<Answer(const Message&)>;
 
+// The title of every message box (the application title).
+void setApplicationTitle(const QString& title);
+QString applicationTitle();
+
 // Installs a handler for every following message box; returns the previous one. An empty
 // handler restores the real boxes.
 MessageHandler setMessageHandler(MessageHandler handler);

@@ -1,0 +1,102 @@
+// The main window: menus, options, the image list and the stacking panels. Its construction
+// is the program's start-up (working state, settings file, command line).
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "app/imagelist.h"
+#include "engine/workspace.h"
+
+class QAction;
+class QGroupBox;
+class QListWidget;
+class QMenu;
+class QTimer;
+
+namespace veltran {
+
+struct Windows;
+
+struct StartOptions {
+    QString settings_path;  // "veltran.ini"; empty: the default place
+    QStringList files;      // command-line parameters
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(Workspace& ws, const StartOptions& options);
+    ~TForm1() override;
+
+    Workspace& workspace() { return ws_; }
+    void setWindows(Windows* windows) { windows_ = windows; }
+    Windows* windows() const { return windows_; }
+
+    // Menu items and submenus by their names (e.g. "SaveResult1", "Saveas1").
+    QAction* action(const QString& name) const;
+    QStringList actionNames() const;
+    ImageList& imageList() { return *list_; }
+    const QString& settingsPath() const { return settingsPath_; }
+
+    QGroupBox* GBFiles = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QGroupBox* GBSharp = nullptr;
+    QGroupBox* GBColor = nullptr;
+    QGroupBox* GBbackground = nullptr;
+    QTimer* Timer1 = nullptr;  // slide show
+    QTimer* Timer2 = nullptr;  // synopsis follow-up
+
+    // Hides every tool window except `sender`, and the three stacking panels.
+    void formtotop(QWidget* sender);
+    void applyScreenColour(ScreenColour colour);
+    // "Save result as ", "Print result window " and "Save depth map as" follow the operations
+    // that produce a result.
+    void setResultCommandsEnabled(bool enabled);
+    // The one place where menu items get their enabled state.
+    void updateMenuStates();
+    // `Timer2Timer`.
+    void synopsisTick();
+
+    // Whether closing may go ahead; the image list's keep-or-delete question plugs in here.
+    std::function<bool()> closeQuery;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    using Handler = void (TForm1::*)();
+    QAction* addItem(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr,
+                     Handler handler = nullptr, bool shortcutShownOnly = false);
+    QMenu* addSubmenu(QMenu* parent, const char* name, const char* caption);
+    struct Choice {
+        const char* name;
+        const char* caption;
+        const char* parentCaption;  // the parent's caption after the click
+        std::function<void()> apply;
+        bool checked = false;
+    };
+    QMenu* addChoiceGroup(QMenu* parent, const char* name, const char* caption, bool checkMarks,
+                          std::vector<Choice> choices);
+    void buildLayout();
+    void buildMenus();
+    void buildOptionsMenu(QMenu* options);
+    void formCreate(const StartOptions& options);
+
+    void Exit1Click();
+    void Namefileswithtimestamp1Click();
+
+    Workspace& ws_;
+    Windows* windows_ = nullptr;
+    std::unique_ptr<ImageList> list_;
+    QString settingsPath_;
+    QHash<QString, QAction*> actions_;
+    QHash<QAction*, bool> hasHandler_;
+    bool resultCommandsEnabled_ = false;
+};
+
+}  // namespace veltran

@@ -1,0 +1,68 @@
+// Creating the program's windows.
+#include "app/windows.h"
+
+#include "app/result_window.h"
+#include "editing/ui/image_window.h"
+#include "toolkit/shellwindow.h"
+
+namespace veltran {
+
+namespace {
+QWidget* shell(const char* className, const char* caption)
+{
+    return new toolkit::ShellWindow(className, QString::fromUtf8(caption));
+}
+}  // namespace
+
+Windows::~Windows()
+{
+    auto all = inCreationOrder();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) delete *it;
+}
+
+std::vector<QWidget*> Windows::inCreationOrder() const
+{
+    return {form1,  form2,     form3,  form4,  formparam, form6,  form8,       form9,
+            form10, form11,    form12, form7,  form14,    form15, formMerge,   form18,
+            formStackFolders, formRelief, form19, form16, form3d};
+}
+
+std::vector<QWidget*> Windows::toolWindows() const
+{
+    return {form2, form3d, formparam, form6, form7, form8, form9, form10, form11, form12, form14, form15};
+}
+
+std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& options)
+{
+    auto w = std::make_unique<Windows>();
+    w->form1 = new TForm1(ws, options);
+    w->form1->setWindows(w.get());
+    w->form2 = shell("TForm2", "VELTRAN  Help");
+    w->form3 = new TForm3(ws, w->form1);
+    w->form4 = new TForm4(ws, w->form1);
+    w->formparam = shell("TFormparam", "VELTRAN  Image enhancement");
+    w->form6 = shell("TForm6", "Resize image");
+    w->form8 = shell("TForm8", "VELTRAN    Rename marked files");
+    w->form9 = shell("TForm9", "VELTRAN Define colour & brush");
+    w->form10 = shell("TForm10", "Slide show");
+    w->form11 = shell("TForm11", "VELTRAN  Insert text");
+    w->form12 = shell("TForm12", "VELTRAN  Scale bar");
+    w->form7 = shell("TForm7", "VELTRAN Progress");
+    w->form14 = shell("TForm14", "VELTRAN  Animated GIF generator");
+    w->form15 = shell("TForm15", "Paste clipboard");
+    w->formMerge = shell("TFormMerge", "Merge or stitch two images");
+    w->form18 = shell("TForm18", "VELTRAN MPO generator");
+    w->formStackFolders = shell("TFormStackFolders", "VELTRAN  Stack multiple subfolders");
+    w->formRelief = shell("TFormRelief", "VELTRAN  Relief parameters");
+    w->form19 = shell("TForm19", "VELTRAN   Clean background");
+    w->form16 = shell("TForm16", "Draw into larger frame");
+    w->form3d = shell("TForm3d", "VELTRAN 3D display");
+
+    w->form1->show();
+    w->form3->show();
+    w->form4->show();
+    w->form1->raise();
+    return w;
+}
+
+}  // namespace veltran

@@ -1,0 +1,54 @@
+// Every window of the program, created once at start in a fixed order and afterwards only shown
+// and hidden.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "app/veltranp.h"
+
+namespace veltran {
+
+class TForm3;
+class TForm4;
+
+struct Windows {
+    TForm1* form1 = nullptr;           // main window
+    QWidget* form2 = nullptr;          // help
+    TForm3* form3 = nullptr;           // image window
+    TForm4* form4 = nullptr;           // result window
+    QWidget* formparam = nullptr;      // image enhancement
+    QWidget* form6 = nullptr;          // resize
+    QWidget* form8 = nullptr;          // rename marked files
+    QWidget* form9 = nullptr;          // colour and brush
+    QWidget* form10 = nullptr;         // slide show
+    QWidget* form11 = nullptr;         // insert text
+    QWidget* form12 = nullptr;         // scale bar
+    QWidget* form7 = nullptr;          // progress
+    QWidget* form14 = nullptr;         // animated GIF generator
+    QWidget* form15 = nullptr;         // paste clipboard
+    QWidget* formMerge = nullptr;      // merge or stitch
+    QWidget* form18 = nullptr;         // MPO generator
+    QWidget* formStackFolders = nullptr;  // subfolder batch
+    QWidget* formRelief = nullptr;     // relief parameters
+    QWidget* form19 = nullptr;         // clean background
+    QWidget* form16 = nullptr;         // draw into larger frame
+    QWidget* form3d = nullptr;         // 3D display
+
+    Windows() = default;
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+    ~Windows();
+
+    // All 21 in creation order.
+    std::vector<QWidget*> inCreationOrder() const;
+    // The tool windows that `formtotop` hides.
+    std::vector<QWidget*> toolWindows() const;
+};
+
+// Creates the windows in their order (the main window runs the start-up as it is created) and
+// shows the main, image and result windows.
+std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& options);
+
+}  // namespace veltran
