@@ -21,6 +21,7 @@
 #include "app/version.h"
 #include "app/windows.h"
 #include "editing/ui/image_window.h"
+#include "toolkit/messages.h"
 #include "toolkit/numbers.h"
 #include "toolkit/shellwindow.h"
 
@@ -344,6 +345,15 @@ void TForm1::formCreate(const StartOptions& options)
 
 QAction* TForm1::action(const QString& name) const { return actions_.value(name, nullptr); }
 QStringList TForm1::actionNames() const { return actions_.keys(); }
+
+void TForm1::setHandler(const QString& name, std::function<void()> handler)
+{
+    QAction* a = action(name);
+    Q_ASSERT(a);
+    connect(a, &QAction::triggered, this, [handler = std::move(handler)]() { toolkit::runCommand(handler); });
+    hasHandler_[a] = true;
+    updateMenuStates();
+}
 
 void TForm1::setResultCommandsEnabled(bool enabled)
 {

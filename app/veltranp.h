@@ -56,6 +56,9 @@ public:
     // "Save result as ", "Print result window " and "Save depth map as" follow the operations
     // that produce a result.
     void setResultCommandsEnabled(bool enabled);
+    // Connects a menu item to the command of another window or module; the item becomes
+    // available. The command runs through the toolkit's command guard, so its errors are shown.
+    void setHandler(const QString& name, std::function<void()> handler);
     // The one place where menu items get their enabled state.
     void updateMenuStates();
     // `Timer2Timer`.
