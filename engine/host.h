@@ -25,6 +25,9 @@ struct Host {
     std::function<void()> process_events;
     // Reads the local clock; empty means the real clock.
     std::function<LocalTime()> local_time;
+    // The progress window's `start` and `Ready` (see engine/progress.h); empty when headless.
+    std::function<void()> progress_start;
+    std::function<void()> progress_ready;
 
     void processEvents() const
     {
