@@ -1,0 +1,214 @@
+// Pixel primitives: grey, fill, halving, resampling, running statistics, tone curve,
+// saturation, time code and the rounding helpers they share.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/pixgraph.h"
+#include "engine/pixgraph_detail.h"
+
+using namespace veltran;
+using Bgr = Image::Bgr;
+
+namespace {
+
+Image filled(int w, int h, Bgr c)
+{
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.setPixel(x, y, c);
+    return img;
+}
+
+Image noise(int w, int h, unsigned seed)
+{
+    Image img(w, h);
+    std::mt19937 rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (std::size_t i = 0; i < img.rowBytes(); ++i) img.row(y)[i] = std::uint8_t(rng());
+    return img;
+}
+
+}  // namespace
+
+TEST(PixelRounding, RoundEvenMatchesNearbyint)
+{
+    for (double v : {0.5, 1.5, 2.5, -0.5, -1.5, 254.5, 255.5, 22.5, 0.49999999999999994, 1e17, -3.7})
+        EXPECT_EQ(detail::roundEven(v), std::nearbyint(v)) << v;
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> any(-70000.0, 70000.0);
+    for (int i = 0; i < 100000; ++i) {
+        const double v = any(rng);
+        ASSERT_EQ(detail::roundEven(v), std::nearbyint(v)) << v;
+    }
+}
+
+TEST(GreyAndFill, GreyWeightsAndToolkitColourOrder)
+{
+    struct { Bgr in; std::uint8_t grey; } cases[] = {
+        {{255, 255, 255}, 254}, {{0, 0, 0}, 0}, {{10, 20, 30}, 21}, {{255, 0, 0}, 47}, {{0, 0, 255}, 80}};
+    Image src(5, 1);
+    for (int x = 0; x < 5; ++x) src.setPixel(x, 0, cases[x].in);
+    Image grey;
+    greybmp(src, grey);
+    ASSERT_TRUE(grey.isGrey());
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(grey.grey(x, 0), cases[x].grey) << x;
+    greybmp(src, src);  // in place turns the picture grey
+    EXPECT_EQ(src, grey);
+
+    Image img(3, 2);
+    fillbmp(img, 0x332211);  // low byte red
+    EXPECT_EQ(img, filled(3, 2, {0x33, 0x22, 0x11}));
+}
+
+TEST(Halfsize, EvenAndOddSidesLeaveLastRowAndColumnBlack)
+{
+    for (int side : {10, 11}) {
+        Image src(side, side);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) src.setPixel(x, y, {std::uint8_t(x * 20 + y), 200, 255});
+        Image half;
+        halfsize(src, half);
+        const int n = (side + 1) / 2;
+        ASSERT_EQ(half.width(), n);
+        ASSERT_EQ(half.height(), n);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(half.pixel(n - 1, i), (Bgr{0, 0, 0})) << side;
+            EXPECT_EQ(half.pixel(i, n - 1), (Bgr{0, 0, 0})) << side;
+        }
+        // Block (2, 4)..(3, 5): blue 44, 64, 45, 65 → (218 + 2) >> 2 = 55.
+        EXPECT_EQ(half.pixel(1, 2), (Bgr{55, 200, 255})) << side;
+        halfsize(src, src);
+        EXPECT_EQ(src, half);
+    }
+    Image grey(4, 4, PixelFormat::Grey8);
+    grey.row(0)[0] = 1, grey.row(0)[1] = 2, grey.row(1)[0] = 2, grey.row(1)[1] = 2;  // 7 + 2 >> 2
+    halfsize(grey, grey);
+    EXPECT_TRUE(grey.isGrey());
+    EXPECT_EQ(grey.grey(0, 0), 2);
+}
+
+TEST(Resample, BilinearWithHalvesToEven)
+{
+    // 2 × 2 to 4 × 2: source columns 0, .25, .5, .75, rows 0 and .5.
+    Image src(2, 2);
+    for (int y = 0; y < 2; ++y) {
+        src.setPixel(0, y, {0, 3, 100});
+        src.setPixel(1, y, {1, 4, 200});
+    }
+    Image out;
+    resample(src, out, 4, 2);
+    const Bgr expected[4] = {{0, 3, 100}, {0, 3, 125}, {0, 4, 150}, {1, 4, 175}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(out.pixel(x, y), expected[x]) << x << "," << y;
+
+    // 3 × 3 onto itself: positions 0, 2/3, 4/3, so the last pixel is not the source's last.
+    Image ramp(3, 3, PixelFormat::Grey8);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) ramp.row(y)[x] = std::uint8_t(100 * x + 10 * y);
+    resample(ramp, ramp, 3, 3);
+    EXPECT_EQ(ramp.grey(1, 0), 67);
+    EXPECT_EQ(ramp.grey(2, 2), 147);
+
+    // A single source row has no usable row: everything stays black.
+    resample(filled(4, 1, {9, 9, 9}), out, 8, 2);
+    EXPECT_EQ(out, Image(8, 2));
+}
+
+TEST(Resizebmp, StagesForLargeFactors)
+{
+    struct { int w, h, nw, nh; std::vector<ResizeStage> stages; } cases[] = {
+        {1000, 800, 4000, 3200, {{2000, 1600}, {4000, 3200}}},
+        {4000, 3200, 1000, 800, {{2000, 1600}, {1000, 800}}},
+        {1000, 800, 3000, 2400, {{3000, 2400}}},
+        {1000, 800, 3011, 2409, {{1506, 1205}, {3011, 2409}}},
+        {3010, 800, 1000, 266, {{1000, 266}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(resizestages(c.w, c.h, c.nw, c.nh), c.stages) << c.w << "→" << c.nw;
+
+    Image src = noise(40, 30, 3);
+    const Image before = src;
+    Image out;
+    resizebmp(src, out, 160, 120);
+    EXPECT_EQ(src, before);
+    EXPECT_EQ(out.width(), 160);
+    resizebmp(src, src, 10, 7);
+    EXPECT_EQ(src.width(), 10);
+    EXPECT_EQ(src.height(), 7);
+}
+
+TEST(Minmaxmean, RunningStatisticsAndSizeCheck)
+{
+    Image darkest, brightest, mean;
+    minmaxmean(filled(2, 1, {10, 200, 30}), darkest, brightest, 0, mean);
+    EXPECT_EQ(mean, filled(2, 1, {10, 200, 30}));
+    minmaxmean(filled(2, 1, {20, 100, 30}), darkest, brightest, 1, mean);
+    minmaxmean(filled(2, 1, {20, 0, 31}), darkest, brightest, 2, mean);
+    EXPECT_EQ(darkest, filled(2, 1, {10, 0, 30}));
+    EXPECT_EQ(brightest, filled(2, 1, {20, 200, 31}));
+    // Blue: (10 + 20 + 0) div 2 = 15, then (15·2 + 1 + 20) div 3 = 17.
+    // Green: (200 + 100) div 2 = 150, then (300 + 1 + 0) div 3 = 100. Red: 30, (60 + 1 + 31) div 3 = 30.
+    EXPECT_EQ(mean, filled(2, 1, {17, 100, 30}));
+    EXPECT_THROW(minmaxmean(Image(3, 1), darkest, brightest, 3, mean), UserError);
+}
+
+TEST(Tonestretch, HalvesOfTheTones)
+{
+    Image src(5, 1, PixelFormat::Grey8);
+    const std::uint8_t bytes[5] = {50, 127, 200, 250, 0};
+    for (int x = 0; x < 5; ++x) src.row(0)[x] = bytes[x];
+    struct { int amount; std::uint8_t half; std::uint8_t out[5]; } cases[] = {
+        {0, 1, {50, 127, 200, 250, 0}},
+        {20, 1, {50, 127, 211, 255, 0}},      // 250 + 19 clamped
+        {20, 2, {39, 127, 200, 250, 0}},   // 50 + (−1477 div 127) = 50 − 11
+        {100, 1, {50, 127, 255, 255, 0}},
+        {-200, 2, {171, 127, 200, 250, 200}},  // a negative amount lifts the dark half
+        {200, 2, {0, 127, 200, 250, 0}},
+    };
+    for (const auto& c : cases) {
+        Image img = src;
+        tonestretch(img, img, c.amount, c.half);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(img.grey(x, 0), c.out[x]) << c.amount << " " << int(c.half) << " " << x;
+    }
+    // Separate pictures: the target's byte chooses, the source's byte is mapped.
+    Image dst = src, from(5, 1, PixelFormat::Grey8);
+    from.fillBytes(50);
+    tonestretch(from, dst, 20, 1);
+    EXPECT_EQ(dst.grey(2, 0), 50 - 11);
+    EXPECT_EQ(dst.grey(1, 0), 127);
+    EXPECT_EQ(dst.grey(0, 0), 50);
+}
+
+TEST(Setsat, LuminanceAndTruncatingDivision)
+{
+    // Luminance of (200, 100, 50) is (2200 + 5900 + 1500 + 50) div 100 = 96.
+    struct { std::uint16_t percent; Bgr out; } cases[] = {
+        {100, {200, 100, 50}}, {0, {96, 96, 96}}, {130, {231, 101, 37}}, {300, {255, 108, 0}}};
+    for (const auto& c : cases) {
+        Image img = filled(2, 2, {200, 100, 50});
+        setsat(img, c.percent);
+        EXPECT_EQ(img, filled(2, 2, c.out)) << c.percent;
+    }
+}
+
+TEST(Timecode, FiveCharactersAfterPendingEvents)
+{
+    std::vector<std::string> calls;
+    Host host;
+    LocalTime when;
+    host.process_events = [&] { calls.push_back("events"); };
+    host.local_time = [&] { calls.push_back("clock"); return when; };
+    struct { LocalTime t; const char* code; } cases[] = {
+        {{31, 23, 59, 59, 999}, "VNxxz"}, {{3, 14, 5, 9, 500}, "3E59U"}, {{1, 0, 0, 0, 0}, "10000"}};
+    for (const auto& c : cases) {
+        when = c.t;
+        EXPECT_EQ(timecode(host), c.code);
+    }
+    EXPECT_EQ(calls.at(0), "events");
+    EXPECT_EQ(calls.at(1), "clock");
+}
