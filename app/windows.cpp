@@ -1,6 +1,7 @@
 // Creating the program's windows.
 #include "app/windows.h"
 
+#include "app/progress_window.h"
 #include "app/result_window.h"
 #include "editing/ui/image_window.h"
 #include "toolkit/shellwindow.h"
@@ -47,7 +48,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->form10 = shell("TForm10", "Slide show");
     w->form11 = shell("TForm11", "VELTRAN  Insert text");
     w->form12 = shell("TForm12", "VELTRAN  Scale bar");
-    w->form7 = shell("TForm7", "VELTRAN Progress");
+    w->form7 = new TForm7(ws);
     w->form14 = shell("TForm14", "VELTRAN  Animated GIF generator");
     w->form15 = shell("TForm15", "Paste clipboard");
     w->formMerge = shell("TFormMerge", "Merge or stitch two images");
@@ -57,6 +58,8 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->form19 = shell("TForm19", "VELTRAN   Clean background");
     w->form16 = shell("TForm16", "Draw into larger frame");
     w->form3d = shell("TForm3d", "VELTRAN 3D display");
+    connectProgressWindow(ws, *w);
+    connectResultWindow(ws, *w);
 
     w->form1->show();
     w->form3->show();

@@ -12,6 +12,7 @@ namespace veltran {
 
 class TForm3;
 class TForm4;
+class TForm7;
 
 struct Windows {
     TForm1* form1 = nullptr;           // main window
@@ -25,7 +26,7 @@ struct Windows {
     QWidget* form10 = nullptr;         // slide show
     QWidget* form11 = nullptr;         // insert text
     QWidget* form12 = nullptr;         // scale bar
-    QWidget* form7 = nullptr;          // progress
+    TForm7* form7 = nullptr;           // progress
     QWidget* form14 = nullptr;         // animated GIF generator
     QWidget* form15 = nullptr;         // paste clipboard
     QWidget* formMerge = nullptr;      // merge or stitch
