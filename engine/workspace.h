@@ -9,6 +9,7 @@
 #include "engine/host.h"
 #include "engine/image.h"
 #include "engine/lookup_tables.h"
+#include "engine/stacking_state.h"
 
 namespace veltran {
 
@@ -84,11 +85,15 @@ struct Workspace {
     bool resize_during_alignment = true;
     bool correct_rotation = false;
     AnaglyphMode anaglyph_mode = AnaglyphMode::StereoPhotoMaker;
+    StackingSettings stacking;           // the stacking panel's controls
+    DepthColourTable depth_colours = machfarbcode();
 
     // --- Slide show and batch.
     int slide_index = 0;
     int slide_step = 1;
     bool batch_running = false;
+    int batch_folder_number = 0;         // 1-based subfolder being stacked, part of result names
+    std::string batch_parent_folder;     // upper-level folder the batch writes into
     int marked_folder_count = 0;
 
     // --- Locale and help.

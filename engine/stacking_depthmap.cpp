@@ -1,0 +1,135 @@
+// The final stages of a stack: the depth colour table, the weighted-average mix, the coloured
+// depth map with the background blend of unreliable pixels, the display overlay and
+// auto-enhance.
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+#include "engine/pixgraph.h"
+#include "engine/stacking.h"
+
+namespace veltran {
+
+DepthColourTable machfarbcode()
+{
+    DepthColourTable t{};
+    for (int i = 0; i <= 127; ++i) t[std::size_t(i)] = {0, std::uint8_t(255 - i), std::uint8_t(255 - 2 * i)};
+    for (int i = 128; i <= 255; ++i) t[std::size_t(i)] = {std::uint8_t(i - 127), std::uint8_t(255 - i), 0};
+    t[256] = {127, 127, 127};
+    return t;
+}
+
+namespace {
+void requireSameSize(const Image& a, const Image& b, const char* what)
+{
+    if (a.isGrey() || b.isGrey() || a.width() != b.width() || a.height() != b.height())
+        throw std::invalid_argument(std::string(what) + ": working pictures of different size");
+}
+}  // namespace
+
+void mixdepth(Workspace& ws, int weighted)
+{
+    Image& di = ws.bmp_depthindex;
+    requireSameSize(di, ws.bmp_weighted_depth, "mixdepth");
+    const int w = di.width(), h = di.height();
+    // The top-three depth codes are softened in place (rows above and pixels to the left are
+    // read already softened), but in a copy of their red bytes: the stored stack must stay as
+    // the loading pass left it, or every re-run with new final-stage settings would soften it
+    // once more.
+    Image soft(w, h, PixelFormat::Grey8);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* s = ws.bmp_weighted_depth.row(y);
+        std::uint8_t* d = soft.row(y);
+        for (int x = 0; x < w; ++x) d[x] = s[3 * x + 2];
+    }
+    sharpen(soft, soft, 1, -67);
+    const unsigned a = unsigned(std::min(255, weighted * 256 / 100));
+    for (int y = 15; y < h - 15; ++y) {
+        std::uint8_t* r = di.row(y);
+        const std::uint8_t* s = soft.row(y);
+        for (int x = 15; x < w - 15; ++x) r[3 * x + 2] = std::uint8_t((r[3 * x + 2] * (255 - a) + a * s[x]) >> 8);
+    }
+}
+
+void makedepthmap(Workspace& ws, int noise, int weighted)
+{
+    Image& res = ws.bmp_result;
+    Image& di = ws.bmp_depthindex;
+    requireSameSize(res, di, "makedepthmap");
+    requireSameSize(res, ws.bmp_background, "makedepthmap");
+    if (weighted > 0) mixdepth(ws, weighted);
+
+    const int w = res.width(), h = res.height();
+    ws.bmp_depthmap.reshape(w, h);
+    ws.bmp_depthmap.fillBytes(127);
+    // A pixel is reliable when its score exceeds thr (or it comes from the last frame). The
+    // squares are exact; for scores and thresholds up to 255 they equal the square table.
+    const std::int64_t thr = 3 * std::int64_t(noise);
+    const std::int64_t thr2 = thr * thr;
+    const DepthColourTable& table = ws.depth_colours;
+    for (int y = 15; y < h - 15; ++y) {
+        std::uint8_t* r = res.row(y);
+        std::uint8_t* d = di.row(y);
+        std::uint8_t* m = ws.bmp_depthmap.row(y);
+        const std::uint8_t* bg = ws.bmp_background.row(y);
+        for (int x = 15; x < w - 15; ++x) {
+            const int i = 3 * x;
+            const std::int64_t s = d[i];
+            const int c = d[i + 2];
+            if (s > thr || c == 255) {
+                const Image::Bgr col = table[std::size_t(c)];
+                m[i] = col.b;
+                m[i + 1] = col.g;
+                m[i + 2] = col.r;
+            } else {
+                const unsigned hh = unsigned(s * s * 256 / (thr2 + s * s + 1));
+                for (int k = 0; k < 3; ++k) r[i + k] = std::uint8_t((hh * r[i + k] + (255 - hh) * bg[i + k]) >> 8);
+                d[i + 2] = 127;
+            }
+        }
+    }
+
+    if (weighted > 0) {
+        requireSameSize(res, ws.bmp_weighted, "makedepthmap");
+        const unsigned keep = unsigned(100 - weighted), take = unsigned(weighted);
+        const std::size_t n = res.rowBytes();
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* r = res.row(y);
+            const std::uint8_t* wt = ws.bmp_weighted.row(y);
+            for (std::size_t i = 0; i < n; ++i) r[i] = std::uint8_t((r[i] * keep + wt[i] * take + 50) / 100);
+        }
+    }
+}
+
+void makeoverlay(Image& overlay, const Image& depthmap)
+{
+    requireSameSize(overlay, depthmap, "makeoverlay");
+    const int w = overlay.width(), h = overlay.height();
+    // Each pixel becomes the mean of its own grey and its depth colour; it reads nothing
+    // else, so the picture can change in place.
+    for (int y = 1; y < h - 1; ++y) {
+        std::uint8_t* p = overlay.row(y);
+        const std::uint8_t* d = depthmap.row(y);
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* q = p + 3 * x;
+            const unsigned g = (11u * q[0] + 59u * q[1] + 30u * q[2] + 50) / 100;
+            q[0] = std::uint8_t((d[3 * x] + g) >> 1);
+            q[1] = std::uint8_t((d[3 * x + 1] + g) >> 1);
+            q[2] = std::uint8_t((d[3 * x + 2] + g) >> 1);
+        }
+    }
+    tonestretch(overlay, overlay, 20, 1);
+    tonestretch(overlay, overlay, 30, 2);
+    sharpen(overlay, overlay, 2, 50);
+    setsat(overlay, 120);
+}
+
+void autoenhance(Image& result)
+{
+    tonestretch(result, result, 15, 1);
+    tonestretch(result, result, 15, 2);
+    sharpen(result, result, 2, 25);
+    setsat(result, 102);
+}
+
+}  // namespace veltran

@@ -1,0 +1,105 @@
+// Names of the files a stacking run writes (result, depth map, exported steps) and the small
+// text rules the run applies to the panel's fields and the image list's lines.
+#include <cstdio>
+#include <string>
+
+#include "engine/errors.h"
+#include "engine/pixgraph.h"
+#include "engine/stacking.h"
+
+namespace veltran {
+
+bool textabove(const std::string& text, const std::string& than)
+{
+    // Plain byte order, as the panel's fields have always been compared: for decimal numbers
+    // without leading zeros it orders like the numbers ("-1" < "0" < "1" < "10" < "2").
+    return text.compare(than) > 0;
+}
+
+int fieldvalue(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    const std::size_t digits = i;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483647LL) break;
+    }
+    if (i != text.size() || i == digits || value > 2147483647LL)
+        throw UserError("'" + text + "' is not a valid integer value.");
+    return int(negative ? -value : value);
+}
+
+std::string entryname(const std::string& entry) { return entry.size() > 4 ? entry.substr(4) : std::string(); }
+
+bool entrymarked(const std::string& entry) { return entry.size() > 1 && entry[1] == 'X'; }
+
+std::string stacksuffix(const StackingSettings& s, BackgroundMode mode, const std::string& extension)
+{
+    // Each suffix goes in front of the ones before it, so the name reads them in reverse.
+    std::string suffix = extension;
+    auto put = [&suffix](const std::string& part) { suffix = part + suffix; };
+    if (s.align) put(s.align_2x ? "_al2" : "_al1");
+    if (s.auto_enhance) put("_en");
+    if (s.weighted_percent > 0) put("_wav" + std::to_string(s.weighted_percent));
+    switch (mode) {
+    case BackgroundMode::Colour: put("_bgcolour"); break;
+    case BackgroundMode::LastImage: put("_bglast"); break;
+    case BackgroundMode::Mean: put("_bgmean"); break;
+    case BackgroundMode::Brightest: put("_bgbright"); break;
+    case BackgroundMode::Darkest: put("_bgdark"); break;
+    case BackgroundMode::DarkBrightMix: break;
+    }
+    if (!s.smart_filter) put("_fil" + s.fixed_filter);
+    if (s.prefer_low)
+        put("_Lo-" + s.preference);
+    else if (s.prefer_high)
+        put("_Hi" + s.preference);
+    if (s.patches != "0") put("_pa" + s.patches);
+    if (textabove(s.noise, "0")) put("_sup" + s.noise);
+    return suffix;
+}
+
+std::string stackresultname(Workspace& ws)
+{
+    // With "Save as: Original" and no format taken from the list yet, stacking results are
+    // bitmaps, and so is everything saved after them.
+    if (ws.output_format == "asis") ws.output_format = ".bmp";
+    std::string name;
+    if (ws.batch_running)
+        name = (ws.batch_folder_number < 10 ? "0" : "") + std::to_string(ws.batch_folder_number);
+    name += ws.file_prefix + ws.original_name_part + "stkd" +
+            stacksuffix(ws.stacking, ws.background_mode, ws.output_format);
+    if (ws.time_stamp_names) name = timecode(ws.host) + name;
+    return name;
+}
+
+std::string stepfilename(int merged)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", merged);
+    return std::string("step_") + digits + ".bmp";
+}
+
+std::string depthmapname(const std::string& resultName)
+{
+    std::string name = resultName;
+    const auto at = name.find("stkd");
+    // A result name always holds "stkd"; the fallback only keeps the map from overwriting it.
+    if (at == std::string::npos) return "map" + name;
+    return name.replace(at, 4, "map");
+}
+
+std::string StackOutcome::message() const
+{
+    if (left_out.empty()) return {};
+    if (left_out.size() == 1) return left_out.front() + " could not be read and was left out of the stack.";
+    std::string names;
+    for (const auto& n : left_out) names += (names.empty() ? "" : ", ") + n;
+    return "These files could not be read and were left out of the stack: " + names + ".";
+}
+
+}  // namespace veltran

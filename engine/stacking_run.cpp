@@ -1,0 +1,321 @@
+// One focus-stacking run from the Go button to the saved result: checking the marked frames,
+// the loading pass that merges them one by one, the final stages, naming, saving and the
+// image list, and the four-settings test run.
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/errors.h"
+#include "engine/pixgraph.h"
+#include "engine/progress.h"
+#include "engine/stacking.h"
+
+namespace veltran {
+
+namespace {
+
+// The marked entries of the list and what the check before the run found out about them.
+struct FramePlan {
+    std::vector<std::string> names;      // marked entries, top to bottom (k = 1..n)
+    std::set<std::string> unreadable;    // left out before loading
+    std::optional<FrameSize> size;       // the size every frame must have, once known
+    std::string sizeSource;              // the frame that size was taken from
+};
+
+std::string sizeText(FrameSize s) { return std::to_string(s.width) + " × " + std::to_string(s.height); }
+
+[[noreturn]] void refuseSize(const std::string& name, FrameSize got, FrameSize want)
+{
+    throw UserError(name + " is " + sizeText(got) + " but the first frame is " + sizeText(want) + ".");
+}
+
+// Reads every marked file's size from its header, so that a series of mixed sizes is refused
+// before anything changes. Files that cannot be read are left out of the run.
+void checkframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, StackOutcome& out)
+{
+    if (!hooks.probe) return;
+    for (const auto& name : plan.names) {
+        std::optional<FrameSize> size;
+        try {
+            size = hooks.probe(ws, name);
+        } catch (const UserError&) {
+            plan.unreadable.insert(name);
+            out.left_out.push_back(name);
+            continue;
+        }
+        if (!size) continue;
+        if (!plan.size) {
+            plan.size = size;
+            plan.sizeSource = name;
+        } else if (*size != *plan.size) {
+            refuseSize(name, *size, *plan.size);
+        }
+    }
+    if (plan.unreadable.size() == plan.names.size())
+        throw UserError("None of the marked files can be read, so there is nothing to stack.");
+}
+
+// Validates the number fields the run will read, before anything changes.
+void checksettings(const StackingSettings& s, bool loading)
+{
+    if (s.weighted_percent < 0 || s.weighted_percent > 100)
+        throw UserError("The weighted average must lie between 0 and 100 %.");
+    if (!s.test4) fieldvalue(s.noise);
+    if (s.patches != "0" && (s.test4 || textabove(s.noise, "1"))) fieldvalue(s.patches);
+    if (loading) preference(s);
+}
+
+void show(const StackHooks& hooks, const Image& picture)
+{
+    if (hooks.show_result) hooks.show_result(picture);
+}
+
+// `bilderneu`: with a result window to show it in, the first marked frame appears while the
+// run starts. The stacks it prepares are replaced by the first frame processed, so a run
+// without a display skips reading it.
+void bilderneu(Workspace& ws, const StackHooks& hooks, const FramePlan& plan)
+{
+    if (!hooks.show_result) return;
+    for (const auto& name : plan.names) {
+        if (plan.unreadable.count(name)) continue;
+        try {
+            hooks.load(ws, name);
+        } catch (const UserError&) {
+            return;  // the loading pass reports it
+        }
+        break;
+    }
+    ws.bmp_stack_fine = ws.bmp_load;
+    ws.bmp_stack_mid = ws.bmp_load;
+    ws.bmp_stack_coarse = ws.bmp_load;
+    ws.bmp_score_fine.resize(ws.bmp_load.width(), ws.bmp_load.height());
+    for (Image* img : {&ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted_depth, &ws.bmp_top3})
+        *img = ws.bmp_score_fine;
+    hooks.show_result(ws.bmp_load);
+}
+
+// `exportstep`: the stack so far as a bitmap "step_NNN.bmp" in the current folder.
+void exportstep(Workspace& ws, const StackHooks& hooks, int merged, StackOutcome& out)
+{
+    const Image& step = ws.stacking.weighted_percent >= 50 ? ws.bmp_weighted : ws.bmp_stack_mid;
+    show(hooks, step);
+    const std::string path = ws.current_folder + stepfilename(merged);
+    if (!hooks.write_bitmap) throw UserError("The stacking steps cannot be exported here.");
+    hooks.write_bitmap(step, path);
+    out.step_files.push_back(path);
+}
+
+// `loadframes`: every marked frame from the bottom of the list up is read, turned into its
+// contrast map and merged into the running stacks. Only the stacks are kept, never the frames.
+void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, ProgressRun& progress,
+                StackOutcome& out)
+{
+    const StackingSettings& s = ws.stacking;
+    const bool alignOn = s.align;
+    if (alignOn && !hooks.align_frame) throw UserError("Alignment during stacking is not available yet.");
+    const int n = int(plan.names.size());
+    const long double p = preference(s);
+    const int noise = fieldvalue(s.noise);
+    Image half, map, reference;
+    int accumulated = 0;  // frames in the running minimum, maximum and mean
+    bool first = true;
+    out.frames_merged = 0;
+
+    int k = n;
+    for (; k > 0 && !ws.stop_requested; --k) {
+        const std::string& name = plan.names[std::size_t(k - 1)];
+        if (plan.unreadable.count(name)) continue;
+        const std::uint8_t code = depthcode(k, n);
+        const double factor = contrastfactor(code, p);
+        try {
+            hooks.load(ws, name);
+        } catch (const UserError&) {
+            plan.unreadable.insert(name);
+            out.left_out.push_back(name);
+            continue;
+        }
+        const FrameSize size{ws.bmp_load.width(), ws.bmp_load.height()};
+        if (!plan.size) {
+            plan.size = size;
+            plan.sizeSource = name;
+        } else if (size != *plan.size) {
+            refuseSize(name, size, *plan.size);
+        }
+
+        // Large frames get their contrast map at half size unless "Slow & fine" is chosen.
+        const int mapScale = (size.width + size.height < 3000 || ws.slow_fine) ? 1 : 2;
+        if (first) {
+            ws.bmp_stack_fine = ws.bmp_load;
+            ws.bmp_stack_mid = ws.bmp_load;
+            ws.bmp_stack_coarse = ws.bmp_load;
+            for (Image* img : {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse,
+                               &ws.bmp_weighted_depth, &ws.bmp_top3})
+                img->resize(size.width, size.height);
+            ws.bmp_weighted = ws.bmp_load;
+            if (alignOn) {
+                reference = ws.bmp_load;
+                if (hooks.reset_align) hooks.reset_align();
+            }
+            first = false;
+        } else if (alignOn) {
+            hooks.align_frame(reference, ws.bmp_load);
+            reference = ws.bmp_load;
+        }
+        if (mapScale == 2) halfsize(ws.bmp_load, half);
+        const Image& work = mapScale == 2 ? half : ws.bmp_load;
+
+        if (!ws.background_prepared) {
+            minmaxmean(work, ws.bmp_darkest, ws.bmp_brightest, accumulated, ws.bmp_mean);
+            ++accumulated;
+        }
+        contrastmap(work, map, factor, s.filter_setting);
+        scoreframe(ws, map, code, ws.bmp_load, noise);
+        ++out.frames_merged;
+
+        if (ws.export_steps) exportstep(ws, hooks, n - k + 1, out);
+        show(hooks, s.weighted_percent >= 50 ? ws.bmp_weighted : ws.bmp_stack_mid);
+        progress.step();
+    }
+    out.stopped = k > 0;
+    if (out.frames_merged == 0)
+        throw UserError("None of the marked files could be read, so there is nothing to stack.");
+}
+
+// The name, auto-enhance, saving and list entries at the end of a run.
+void finishstack(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks, StackOutcome& out)
+{
+    const std::string name = stackresultname(ws);
+    if (ws.stacking.auto_enhance) {
+        autoenhance(ws.bmp_result);
+        show(hooks, ws.bmp_result);
+    }
+    // A subfolder batch writes its results into the upper-level folder.
+    if (ws.batch_running) ws.current_folder = ws.batch_parent_folder;
+    hooks.save(ws, ws.bmp_result, name);
+    out.saved.push_back(ws.last_saved_name);
+    auto listed = [&list](const std::string& entry) { return std::find(list.begin(), list.end(), entry) != list.end(); };
+    auto insert = [&](int position, const std::string& entry) {
+        list.insert(list.begin() + std::min<std::ptrdiff_t>(position, std::ptrdiff_t(list.size())), entry);
+        out.inserted.push_back({position, entry});
+    };
+    if (!listed("[X] " + ws.last_saved_name) && !listed("[_] " + ws.last_saved_name))
+        insert(0, "[_] " + ws.last_saved_name);
+    out.result_caption = kResultCaptionPrefix + ws.last_saved_name;
+    if (hooks.result_caption) hooks.result_caption(out.result_caption);
+
+    if (ws.auto_save_depthmap) {
+        hooks.save(ws, ws.bmp_depthmap, depthmapname(ws.last_saved_name));
+        out.saved.push_back(ws.last_saved_name);
+        if (!listed("[_] " + ws.last_saved_name)) insert(1, "[_] " + ws.last_saved_name);
+    }
+}
+
+// `stackrun`: one complete run; the loading pass is skipped while the stacks are prepared.
+void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks, FramePlan& plan,
+              bool test4, StackOutcome& out)
+{
+    if (ws.stop_requested) return;
+    StackingSettings& s = ws.stacking;
+    s.test4 = test4;
+    if (!ws.stack_prepared && s.align && s.align_2x && hooks.align_list) hooks.align_list();
+
+    ProgressRun progress(ws, "Stacking", int(plan.names.size()));
+    ws.last_operation = 1;
+    if (!ws.stack_prepared) bilderneu(ws, hooks, plan);
+    if (hooks.result_caption) hooks.result_caption(kStackingCaption);
+    if (!ws.stack_prepared) loadframes(ws, hooks, plan, progress, out);
+
+    blendscales(ws, s.smart_filter, s.filter_setting);
+    const FrameSize frame{ws.bmp_stack_mid.width(), ws.bmp_stack_mid.height()};
+    if (!ws.background_prepared) {
+        auto loadLast = [&] {
+            auto it = std::find_if(plan.names.rbegin(), plan.names.rend(),
+                                   [&plan](const std::string& n) { return !plan.unreadable.count(n); });
+            hooks.load(ws, it != plan.names.rend() ? *it : plan.names.back());
+            if (ws.bmp_load.width() != frame.width || ws.bmp_load.height() != frame.height)
+                refuseSize(ws.loaded_file_name, {ws.bmp_load.width(), ws.bmp_load.height()}, frame);
+        };
+        makebackground(ws, ws.background_mode, s.background_colour, frame, loadLast);
+    }
+    ws.background_prepared = true;
+
+    const int noise = fieldvalue(s.noise);
+    if (textabove(s.noise, "0")) suppressnoise(ws, noise);
+    if (s.patches != "0" && textabove(s.noise, "1")) reshapepatches(ws, fieldvalue(s.patches), noise);
+    makedepthmap(ws, noise, s.weighted_percent);
+    show(hooks, ws.bmp_result);
+
+    ws.bmp_overlay = ws.bmp_result;
+    makeoverlay(ws.bmp_overlay, ws.bmp_depthmap);
+    if (hooks.show_overlay) hooks.show_overlay(ws.bmp_overlay, kOverlayText);
+    ws.stack_prepared = true;
+
+    finishstack(ws, list, hooks, out);
+}
+
+// `testfour`: four runs with fixed filter 9, fixed filter 5, Smart with noise suppression 6 and
+// Smart with noise suppression 1; the first loads the frames, the others reuse them. The
+// settings stay as the last run left them, as if typed into the panel.
+void testfour(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks, FramePlan& plan,
+              StackOutcome& out)
+{
+    StackingSettings& s = ws.stacking;
+    s.noise = std::string("0");
+    s.smart_filter = false;
+    s.fixed_filter = std::string("9");
+    s.filter_setting = 9;
+    s.auto_enhance = false;
+    stackrun(ws, list, hooks, plan, true, out);
+    ws.progress_count = 0;
+    s.fixed_filter = std::string("5");
+    s.filter_setting = 5;
+    stackrun(ws, list, hooks, plan, true, out);
+    ws.progress_count = 0;
+    s.smart_filter = true;
+    s.noise = std::string("6");
+    stackrun(ws, list, hooks, plan, true, out);
+    ws.progress_count = 0;
+    s.noise = std::string("1");
+    stackrun(ws, list, hooks, plan, true, out);
+}
+
+}  // namespace
+
+StackOutcome BnGoStackClick(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks)
+{
+    StackOutcome out;
+    FramePlan plan;
+    for (const auto& entry : list)
+        if (entrymarked(entry)) plan.names.push_back(entryname(entry));
+    if (plan.names.size() < 2) return out;
+    if (!hooks.load || !hooks.save) throw std::invalid_argument("BnGoStackClick: file access hooks missing");
+
+    ws.stop_requested = false;
+    const bool test4 = ws.stacking.test4;
+    checksettings(ws.stacking, !ws.stack_prepared);
+    if (!ws.stack_prepared) checkframes(ws, hooks, plan, out);
+
+    if (hooks.show_result_window) hooks.show_result_window();
+    if (ws.original_name_option || ws.batch_running) {
+        const std::string& first = plan.names.front();
+        const auto dot = first.rfind('.');
+        ws.original_name_part = "_" + (dot == std::string::npos ? first : first.substr(0, dot));
+    } else {
+        ws.original_name_part.clear();
+    }
+
+    if (test4)
+        testfour(ws, list, hooks, plan, out);
+    else
+        stackrun(ws, list, hooks, plan, false, out);
+
+    out.ran = true;
+    ws.stacked_count = int(plan.names.size());
+    ws.result_ready = true;
+    ws.depthmap_ready = true;
+    return out;
+}
+
+}  // namespace veltran
