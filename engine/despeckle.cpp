@@ -15,22 +15,31 @@ namespace {
 // The fifth of the nine pixels after the exchange sort by B + G + R: position i takes every
 // later pixel with a strictly smaller sum in turn. Pixels of equal sum but different colour
 // keep the order this sort gives them, so the exact sort matters. Positions 0..4 are final
-// after the first five rounds, so the rest of the sort is left out.
+// after the first five rounds, so the rest of the sort is left out. The exchanges are
+// written as selects: which ones happen depends on the picture and would defeat branch
+// prediction.
 const std::uint8_t* medianPixel(const std::uint8_t* const (&rows)[3], int x)
 {
-    const std::uint8_t* px[9];
-    int sum[9];
+    int sum[9], at[9];
     for (int j = 0; j < 9; ++j) {
-        px[j] = rows[j / 3] + 3 * (x - 1 + j % 3);
-        sum[j] = px[j][0] + px[j][1] + px[j][2];
+        const std::uint8_t* p = rows[j / 3] + 3 * (x - 1 + j % 3);
+        sum[j] = p[0] + p[1] + p[2];
+        at[j] = j;
     }
-    for (int i = 0; i < 5; ++i)
-        for (int j = i + 1; j < 9; ++j)
-            if (sum[j] < sum[i]) {
-                std::swap(sum[i], sum[j]);
-                std::swap(px[i], px[j]);
-            }
-    return px[4];
+    int held = 0;
+    for (int i = 0; i < 5; ++i) {
+        int si = sum[i];
+        held = at[i];
+        for (int j = i + 1; j < 9; ++j) {
+            const int sj = sum[j], aj = at[j];
+            const bool smaller = sj < si;
+            sum[j] = smaller ? si : sj;
+            at[j] = smaller ? held : aj;
+            si = smaller ? sj : si;
+            held = smaller ? aj : held;
+        }
+    }
+    return rows[held / 3] + 3 * (x - 1 + held % 3);
 }
 
 void despeckleInto(const Image& src, Image& out, int threshold)

@@ -36,14 +36,21 @@ inline double bilinear(double a, double b, double c, double d, double fx, double
     return (1.0 - fy) * (gx * a + fx * b) + fy * (gx * c + fx * d);
 }
 
-// The sharpened byte round(centre − k·(blur − centre) / 255), clamped, in integers. The
-// quotient's fraction is a multiple of 1/255 and so never exactly one half, which makes
-// rounding the integer quotient the same as rounding the floating-point expression.
+// round(q / 255) for the sharpening step. The fraction is a multiple of 1/255 and so never
+// exactly one half, which makes this integer rounding the same as rounding the floating-point
+// quotient. Past 256 the sharpened byte is 0 or 255 whatever the quotient, so |q| is capped
+// there; that keeps the division in 16 bits, where it needs no multiply and vectorises.
+inline int sharpenQuotient(int q)
+{
+    const int a = (q < 0 ? (-q < 65280 ? -q : 65280) : (q < 65280 ? q : 65280)) + 127;
+    const int t = (a + 1 + (a >> 8)) >> 8;  // a div 255, exact up to 65534
+    return q < 0 ? -t : t;
+}
+
+// The sharpened byte round(centre − k·(blur − centre) / 255), clamped to 0..255.
 inline std::uint8_t sharpenByte(int centre, int blur, int k)
 {
-    const int q = k * (blur - centre);
-    const int rounded = q >= 0 ? (q + 127) / 255 : -((127 - q) / 255);
-    const int v = centre - rounded;
+    const int v = centre - sharpenQuotient(k * (blur - centre));
     return std::uint8_t(v > 254 ? 255 : v < 1 ? 0 : v);
 }
 

@@ -11,17 +11,44 @@ namespace veltran {
 
 namespace {
 
-// Every 5×5 tap except the two to the left of the centre in its own row, plus the rounding
-// term of the blur's division by 66. o is the tap distance in bytes.
-inline int blurWithoutLeft(const std::uint8_t* m2, const std::uint8_t* m1, const std::uint8_t* c0,
-                           const std::uint8_t* p1, const std::uint8_t* p2, std::ptrdiff_t i,
-                           std::ptrdiff_t o)
+using Row = const std::uint8_t* __restrict;
+
+// For bytes begin..end − 1 of a row: every 5×5 tap except the two left of the centre in its
+// own row, plus the rounding term of the blur's division by 66 (at most 58·255 + 33, so it
+// fits 16 bits). o is the tap distance in bytes.
+void sumWithoutLeft(Row m2, Row m1, Row c0, Row p1, Row p2, std::uint16_t* __restrict out,
+                    std::ptrdiff_t begin, std::ptrdiff_t end, std::ptrdiff_t o)
 {
-    return 10 * c0[i] + 6 * (m1[i] + c0[i + o] + p1[i]) +
-           4 * (m1[i - o] + m1[i + o] + p1[i - o] + p1[i + o]) + 2 * (m2[i] + c0[i + 2 * o] + p2[i]) +
-           (m2[i - o] + m2[i + o] + m1[i - 2 * o] + m1[i + 2 * o] + p1[i - 2 * o] + p1[i + 2 * o] +
-            p2[i - o] + p2[i + o]) +
-           33;
+    for (std::ptrdiff_t i = begin; i < end; ++i)
+        out[i - begin] = std::uint16_t(
+            10 * c0[i] + 6 * (m1[i] + c0[i + o] + p1[i]) +
+            4 * (m1[i - o] + m1[i + o] + p1[i - o] + p1[i + o]) + 2 * (m2[i] + c0[i + 2 * o] + p2[i]) +
+            (m2[i - o] + m2[i + o] + m1[i - 2 * o] + m1[i + 2 * o] + p1[i - 2 * o] + p1[i + 2 * o] +
+             p2[i - o] + p2[i + o]) +
+            33);
+}
+
+// Adds the left taps read from the unchanged source row and writes the sharpened bytes.
+void finishApart(const std::uint16_t* __restrict partial, Row c0, std::uint8_t* __restrict d,
+                 std::ptrdiff_t begin, std::ptrdiff_t end, std::ptrdiff_t o, int k)
+{
+    for (std::ptrdiff_t i = begin; i < end; ++i) {
+        const unsigned blur = (partial[i - begin] + 6u * c0[i - o] + 2u * c0[i - 2 * o]) / 66u;
+        d[i] = detail::sharpenByte(c0[i], int(blur), k);
+    }
+}
+
+// In place the left taps are bytes this loop has just written, so it runs byte by byte; the
+// rounded quotient comes from a table by blur − centre to keep that chain short.
+void finishInPlace(const std::uint16_t* __restrict partial, std::uint8_t* c0, std::ptrdiff_t begin,
+                   std::ptrdiff_t end, std::ptrdiff_t o, const std::int16_t* quotient)
+{
+    for (std::ptrdiff_t i = begin; i < end; ++i) {
+        const unsigned blur = (partial[i - begin] + 6u * c0[i - o] + 2u * c0[i - 2 * o]) / 66u;
+        const int centre = c0[i];
+        const int v = centre - quotient[int(blur) - centre];
+        c0[i] = std::uint8_t(v > 254 ? 255 : v < 1 ? 0 : v);
+    }
 }
 
 }  // namespace
@@ -42,35 +69,20 @@ void sharpen(const Image& src, Image& dst, std::uint8_t radius, int percent)
     const std::ptrdiff_t o = std::ptrdiff_t(r) * bpp;
     const std::ptrdiff_t begin = std::ptrdiff_t(margin) * bpp;
     const std::ptrdiff_t end = std::ptrdiff_t(w - margin) * bpp;
+    std::vector<std::uint16_t> partial(std::size_t(end - begin));
+    std::int16_t quotients[511];
+    for (int d = -255; d <= 255; ++d) quotients[d + 255] = std::int16_t(detail::sharpenQuotient(k * d));
 
-    if (!inPlace) {
-        for (int y = margin; y < h - margin; ++y) {
-            const std::uint8_t *m2 = src.row(y - margin), *m1 = src.row(y - r), *c0 = src.row(y),
-                               *p1 = src.row(y + r), *p2 = src.row(y + margin);
-            std::uint8_t* d = dst.row(y);
-            for (std::ptrdiff_t i = begin; i < end; ++i) {
-                const int blur = (blurWithoutLeft(m2, m1, c0, p1, p2, i, o) + 6 * c0[i - o] +
-                                  2 * c0[i - 2 * o]) / 66;
-                d[i] = detail::sharpenByte(c0[i], blur, k);
-            }
-        }
-        return;
-    }
-
-    // In place the rows above are already sharpened, and so are the two left taps in the
-    // current row once the pass has moved past them. Everything else is summed first in one
-    // pass over the untouched row; the left taps follow byte by byte.
-    std::vector<int> partial(std::size_t(end - begin));
+    // Reads come from src; in place that means the rows above are already sharpened. The
+    // current row is summed before it is touched, so only its left taps see new bytes.
     for (int y = margin; y < h - margin; ++y) {
-        const std::uint8_t *m2 = dst.row(y - margin), *m1 = dst.row(y - r), *p1 = dst.row(y + r),
-                           *p2 = dst.row(y + margin);
-        std::uint8_t* c0 = dst.row(y);
-        for (std::ptrdiff_t i = begin; i < end; ++i)
-            partial[std::size_t(i - begin)] = blurWithoutLeft(m2, m1, c0, p1, p2, i, o);
-        for (std::ptrdiff_t i = begin; i < end; ++i) {
-            const int blur = (partial[std::size_t(i - begin)] + 6 * c0[i - o] + 2 * c0[i - 2 * o]) / 66;
-            c0[i] = detail::sharpenByte(c0[i], blur, k);
-        }
+        const std::uint8_t* c0 = src.row(y);
+        sumWithoutLeft(src.row(y - margin), src.row(y - r), c0, src.row(y + r), src.row(y + margin),
+                       partial.data(), begin, end, o);
+        if (inPlace)
+            finishInPlace(partial.data(), dst.row(y), begin, end, o, quotients + 255);
+        else
+            finishApart(partial.data(), c0, dst.row(y), begin, end, o, k);
     }
 }
 
