@@ -28,6 +28,15 @@ inline std::uint8_t roundToByte(double v)
     return r > 254.0 ? 255 : r >= 1.0 ? std::uint8_t(r) : 0;  // NaN goes to 0
 }
 
+// Rounded value of a blend of bytes with weights in 0..1, so 0 ≤ v ≤ 255 up to rounding
+// error: the same result as roundToByte, without branches, so the loops vectorise.
+inline std::uint8_t roundBlend(double v)
+{
+    constexpr double kTwo52 = 4503599627370496.0;
+    const double r = (v + kTwo52) - kTwo52;
+    return std::uint8_t(int(r < 255.0 ? r : 255.0));
+}
+
 // Bilinear blend of the four neighbours a (x0, y0), b (x0 + 1, y0), c (x0, y0 + 1),
 // d (x0 + 1, y0 + 1), in the evaluation order every bilinear transform of the program uses.
 inline double bilinear(double a, double b, double c, double d, double fx, double fy)

@@ -27,6 +27,22 @@ int sourcePositions(int size, int newSize, std::vector<int>& whole, std::vector<
     return count;
 }
 
+// One source row blended horizontally: for every usable output column and channel,
+// (1 − fx)·P(x0) + fx·P(x0 + 1), the inner bracket of the bilinear formula.
+template <int Bpp>
+void blendRow(const std::uint8_t* src, const std::vector<int>& x0, const std::vector<double>& fx, int cols,
+              double* out)
+{
+    for (int x = 0; x < cols; ++x) {
+        const std::uint8_t* p = src + std::size_t(x0[x]) * Bpp;
+        const double wx = fx[x], gx = 1.0 - wx;
+        for (int c = 0; c < Bpp; ++c) out[x * Bpp + c] = gx * p[c] + wx * p[c + Bpp];
+    }
+}
+
+// Separable evaluation of the bilinear formula, term for term in the same order: each source
+// row is blended horizontally once and kept while consecutive output rows use it, then the
+// vertical blend runs over contiguous doubles.
 template <int Bpp>
 void resampleRows(const Image& src, Image& dst)
 {
@@ -34,17 +50,25 @@ void resampleRows(const Image& src, Image& dst)
     std::vector<double> fx, fy;
     const int cols = sourcePositions(src.width(), dst.width(), x0, fx);
     const int rows = sourcePositions(src.height(), dst.height(), y0, fy);
+    const std::size_t n = std::size_t(cols) * Bpp;
+    std::vector<double> upper(n), lower(n);
+    int upperRow = -1, lowerRow = -1;
     for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* a = src.row(y0[y]);
-        const std::uint8_t* b = src.row(y0[y] + 1);
-        const double wy = fy[y];
-        std::uint8_t* d = dst.row(y);
-        for (int x = 0; x < cols; ++x) {
-            const int i = x0[x] * Bpp;
-            for (int c = 0; c < Bpp; ++c)
-                d[x * Bpp + c] = detail::roundToByte(detail::bilinear(
-                    a[i + c], a[i + Bpp + c], b[i + c], b[i + Bpp + c], fx[x], wy));
+        const int top = y0[y];
+        if (top != upperRow) {
+            if (top == lowerRow)
+                std::swap(upper, lower);
+            else
+                blendRow<Bpp>(src.row(top), x0, fx, cols, upper.data());
+            upperRow = top;
+            blendRow<Bpp>(src.row(top + 1), x0, fx, cols, lower.data());
+            lowerRow = top + 1;
         }
+        const double wy = fy[y], gy = 1.0 - wy;
+        const double* __restrict a = upper.data();
+        const double* __restrict b = lower.data();
+        std::uint8_t* __restrict d = dst.row(y);
+        for (std::size_t i = 0; i < n; ++i) d[i] = detail::roundBlend(gy * a[i] + wy * b[i]);
     }
 }
 
