@@ -141,6 +141,10 @@ void makeoverlay(Image& overlay, const Image& depthmap);
 // Auto-enhance: tone stretch of both halves, sharpening, 102 % saturation, in place.
 void autoenhance(Image& result);
 
+// The size of a JPEG, PNG or BMP file from its header, without decoding; nullopt for other
+// formats and headers it does not understand. Throws UserError when the file cannot be opened.
+std::optional<FrameSize> framesizefromheader(const std::string& path);
+
 // --- Names.
 
 // The result's bare name: [timecode] [batch number] prefix [original name] "stkd" suffixes

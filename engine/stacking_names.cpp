@@ -70,7 +70,7 @@ std::string stackresultname(Workspace& ws)
     if (ws.output_format == "asis") ws.output_format = ".bmp";
     std::string name;
     if (ws.batch_running)
-        name = (ws.batch_folder_number < 10 ? "0" : "") + std::to_string(ws.batch_folder_number);
+        name = std::string(ws.batch_folder_number < 10 ? "0" : "") + std::to_string(ws.batch_folder_number);
     name += ws.file_prefix + ws.original_name_part + "stkd" +
             stacksuffix(ws.stacking, ws.background_mode, ws.output_format);
     if (ws.time_stamp_names) name = timecode(ws.host) + name;
