@@ -42,6 +42,23 @@ private:
     std::vector<std::uint8_t> data_;
 };
 
+using Row = const std::uint8_t* __restrict;
+
+// One row of the coarse spread: the 7×7 kernel over rows and columns g apart, weights
+// 8, 6, 5, 4, 3 by ring, summing to 92.
+void spreadRow(Row m3, Row m2, Row m1, Row c, Row p1, Row p2, Row p3, std::uint8_t* __restrict out,
+               int from, int to, int g)
+{
+    for (int x = from; x < to; ++x) {
+        const unsigned s = 8u * c[x] + 6u * (m1[x] + c[x - g] + c[x + g] + p1[x]) +
+                           5u * (m1[x - g] + m1[x + g] + p1[x - g] + p1[x + g]) +
+                           4u * (m2[x] + c[x - 2 * g] + c[x + 2 * g] + p2[x]) +
+                           3u * (m3[x] + p3[x] + m2[x - 2 * g] + m2[x + 2 * g] + c[x - 3 * g] +
+                                 c[x + 3 * g] + p2[x - 2 * g] + p2[x + 2 * g]);
+        out[x] = std::uint8_t(s / 92u);
+    }
+}
+
 void requireMapOf(const Image& map, int width, int height, int channel, const char* what)
 {
     if (map.isGrey() || map.width() != width || map.height() != height)
@@ -118,20 +135,14 @@ void spreadcontrast(Image& map, int divisor, int channel, int fixed_filter)
     if (w - 1 - reach < reach || h - 1 - reach < reach) return;
 
     ChannelRows mid(map, 1, 2 * reach + 1);
+    std::vector<std::uint8_t> spread(static_cast<std::size_t>(w));
     for (int y = 0; y < 2 * reach; ++y) mid.load(y);
     for (int y = reach; y < h - reach; ++y) {
         mid.load(y + reach);
-        const std::uint8_t *m3 = mid[y - 3 * g], *m2 = mid[y - 2 * g], *m1 = mid[y - g], *c = mid[y],
-                           *p1 = mid[y + g], *p2 = mid[y + 2 * g], *p3 = mid[y + 3 * g];
+        spreadRow(mid[y - 3 * g], mid[y - 2 * g], mid[y - g], mid[y], mid[y + g], mid[y + 2 * g],
+                  mid[y + 3 * g], spread.data(), reach, w - reach, g);
         std::uint8_t* out = map.row(y) + channel;
-        for (int x = reach; x < w - reach; ++x) {
-            const int s = 8 * c[x] + 6 * (m1[x] + c[x - g] + c[x + g] + p1[x]) +
-                          5 * (m1[x - g] + m1[x + g] + p1[x - g] + p1[x + g]) +
-                          4 * (m2[x] + c[x - 2 * g] + c[x + 2 * g] + p2[x]) +
-                          3 * (m3[x] + p3[x] + m2[x - 2 * g] + m2[x + 2 * g] + c[x - 3 * g] +
-                               c[x + 3 * g] + p2[x - 2 * g] + p2[x + 2 * g]);
-            out[3 * x] = std::uint8_t(s / 92);
-        }
+        for (int x = reach; x < w - reach; ++x) out[3 * x] = spread[std::size_t(x)];
     }
 }
 
