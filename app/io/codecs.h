@@ -34,6 +34,10 @@ Image decodeBmp(ByteView file, const std::string& name);
 Image decodeTiff(ByteView file, const std::string& name);  // the first page
 Image decodeRaw(ByteView file, const std::string& name);   // camera raw through LibRaw
 
+// Whether a TIFF-structured file (TIFF, DNG, CR2, NEF) lost its first directory, or data the
+// directory points to, at its end.
+bool tiffDirectoryCutOff(ByteView file);
+
 // decodeRaw's failure when LibRaw does not recognise the bytes at all, so that a plain TIFF
 // named like a raw file can still be read as TIFF.
 class NotARawFile : public UserError {

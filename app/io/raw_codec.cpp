@@ -2,6 +2,7 @@
 // would: the camera's white balance, sRGB colours, 8 bits per channel, the camera's rotation.
 #include <libraw/libraw.h>
 
+#include <cstring>
 #include <memory>
 
 #include "app/io/codecs.h"
@@ -50,6 +51,10 @@ Image decodeRaw(ByteView file, const std::string& name)
     raw->imgdata.params.output_bps = 8;
 
     int code = raw->open_buffer(const_cast<std::uint8_t*>(file.data()), file.size());
+    const bool tiff_based = file.size() >= 4 && (std::memcmp(file.data(), "II*\0", 4) == 0 ||
+                                                 std::memcmp(file.data(), "MM\0*", 4) == 0);
+    if (code != LIBRAW_SUCCESS && tiff_based && tiffDirectoryCutOff(file))
+        throwUnreadable(name, "the file is truncated");
     if (code == LIBRAW_FILE_UNSUPPORTED)
         throw NotARawFile(name + " cannot be read: the file is not a camera raw picture the program knows.");
     if (code != LIBRAW_SUCCESS) failRaw(state, code, name);

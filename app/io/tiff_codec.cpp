@@ -98,19 +98,15 @@ std::uint64_t readNumber(ByteView f, std::size_t at, int bytes, bool big_endian)
     return v;
 }
 
-// Whether the first directory lies (partly) beyond the end of the data, as in a file cut short
-// (libtiff writes the directory after the pixels).
-bool directoryCutOff(ByteView f)
+std::uint64_t typeSize(unsigned type)
 {
-    if (f.size() < 8) return true;
-    const bool big_endian = f[0] == 'M';
-    const bool big_tiff = readNumber(f, 2, 2, big_endian) == 43;
-    if (big_tiff && f.size() < 16) return true;
-    const std::uint64_t at = big_tiff ? readNumber(f, 8, 8, big_endian) : readNumber(f, 4, 4, big_endian);
-    const std::uint64_t count_size = big_tiff ? 8 : 2, entry_size = big_tiff ? 20 : 12;
-    if (at > f.size() || f.size() - at < count_size) return true;
-    const std::uint64_t entries = readNumber(f, std::size_t(at), int(count_size), big_endian);
-    return entries > (f.size() - at - count_size) / entry_size;
+    switch (type) {
+    case 1: case 2: case 6: case 7: return 1;
+    case 3: case 8: return 2;
+    case 4: case 9: case 11: case 13: return 4;
+    case 5: case 10: case 12: case 16: case 17: case 18: return 8;
+    default: return 0;
+    }
 }
 
 // Whether the pixel data of some strip or tile lies beyond the end of the data.
@@ -123,6 +119,35 @@ bool pixelsCutOff(TIFF* tif, std::uint64_t size)
     }
     return false;
 }
+
+}  // namespace
+
+// libtiff writes the directory after the pixels, so a file cut short loses it, or loses data
+// its entries point to (a missing colour map would silently turn a palette picture grey).
+bool tiffDirectoryCutOff(ByteView f)
+{
+    if (f.size() < 8) return true;
+    const bool big_endian = f[0] == 'M';
+    const bool big_tiff = readNumber(f, 2, 2, big_endian) == 43;
+    if (big_tiff && f.size() < 16) return true;
+    const std::uint64_t at = big_tiff ? readNumber(f, 8, 8, big_endian) : readNumber(f, 4, 4, big_endian);
+    const std::uint64_t count_size = big_tiff ? 8 : 2, entry_size = big_tiff ? 20 : 12, inline_size = big_tiff ? 8 : 4;
+    if (at > f.size() || f.size() - at < count_size) return true;
+    const std::uint64_t entries = readNumber(f, std::size_t(at), int(count_size), big_endian);
+    if (entries > (f.size() - at - count_size) / entry_size) return true;
+    for (std::uint64_t e = 0; e < entries; ++e) {
+        const std::size_t entry = std::size_t(at + count_size + e * entry_size);
+        const std::uint64_t type = readNumber(f, entry + 2, 2, big_endian);
+        const std::uint64_t count = readNumber(f, entry + 4, big_tiff ? 8 : 4, big_endian);
+        const std::uint64_t size = typeSize(unsigned(type));
+        if (size == 0 || count > (std::uint64_t(1) << 40) / size || count * size <= inline_size) continue;
+        const std::uint64_t offset = readNumber(f, entry + (big_tiff ? 12 : 8), int(inline_size), big_endian);
+        if (offset > f.size() || count * size > f.size() - offset) return true;
+    }
+    return false;
+}
+
+namespace {
 
 [[noreturn]] void failTiff(const TiffSource& src, const std::string& name)
 {
@@ -143,11 +168,12 @@ Image decodeTiff(ByteView file, const std::string& name)
     TIFFOpenOptionsSetWarningHandlerExtR(options.options, onTiffWarning, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.options, kMaxSingleAllocation);
 
+    if (tiffDirectoryCutOff(file)) throwUnreadable(name, "the file is truncated");
     TiffFile t;
     t.tif = TIFFClientOpenExt(name.c_str(), "r", &src, readTiff, writeTiff, seekTiff, closeTiff, sizeTiff,
                               mapTiff, unmapTiff, options.options);
     if (!t.tif) {
-        if (src.ran_out_of_data || directoryCutOff(file)) throwUnreadable(name, "the file is truncated");
+        if (src.ran_out_of_data) throwUnreadable(name, "the file is truncated");
         throwUnreadable(name, std::string("the file is not a valid TIFF picture (") + src.message + ")");
     }
     if (pixelsCutOff(t.tif, file.size())) src.ran_out_of_data = true;

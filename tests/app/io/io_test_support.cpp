@@ -206,6 +206,45 @@ Bytes makeTiff(const std::string& scratchPath, int width, int height, const Tiff
     return readBytes(scratchPath);
 }
 
+Bytes makeDng(const std::string& scratchPath, int width, int height, const std::function<unsigned(int x, int y)>& level)
+{
+    TIFF* tif = TIFFOpen(scratchPath.c_str(), "w");
+    if (!tif) throw std::runtime_error("cannot create " + scratchPath);
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(width));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(height));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CFA);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Veltran");
+    TIFFSetField(tif, TIFFTAG_MODEL, "Test");
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::uint32_t(height));
+    const std::uint16_t repeat[2] = {2, 2};
+    TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, repeat);
+    const std::uint8_t pattern[4] = {0, 1, 1, 2};
+    TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, pattern);
+    const std::uint8_t version[4] = {1, 4, 0, 0};
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Veltran Test");
+    const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
+    TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, 21);
+    const float neutral[3] = {1, 1, 1};
+    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    const std::uint32_t white = 65535;
+    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &white);
+    std::vector<std::uint16_t> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) row[std::size_t(x)] = std::uint16_t(level(x, y));
+        TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0);
+    }
+    TIFFClose(tif);
+    return readBytes(scratchPath);
+}
+
 Bytes makeJpeg(const Image& picture, JpegLayout layout)
 {
     jpeg_compress_struct cinfo{};
@@ -355,6 +394,28 @@ Bytes makeBmp(const Image& picture, int bits, bool top_down, const std::vector<I
         }
         b.insert(b.end(), row.begin(), row.end());
     }
+    return b;
+}
+
+Bytes makeRle8Bmp(int width, int height, const std::vector<Image::Bgr>& palette, const std::function<int(int x, int y)>& index)
+{
+    Bytes data;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width;) {
+            int run = 1;
+            while (x + run < width && run < 255 && index(x + run, y) == index(x, y)) ++run;
+            data.push_back(std::uint8_t(run)), data.push_back(std::uint8_t(index(x, y)));
+            x += run;
+        }
+        data.push_back(0), data.push_back(0);
+    }
+    data.push_back(0), data.push_back(1);
+    Bytes b = makeBmp(Image(width, height), 8, false, palette, [](int, int) { return 0; });
+    b.resize(14 + 40 + palette.size() * 4);
+    b.insert(b.end(), data.begin(), data.end());
+    b[30] = 1;  // run-length coding of 8-bit pixels
+    const unsigned total = unsigned(b.size());
+    for (int i = 0; i < 4; ++i) b[2 + std::size_t(i)] = std::uint8_t(total >> (8 * i));
     return b;
 }
 

@@ -64,6 +64,10 @@ struct TiffLayout {
 Bytes makeTiff(const std::string& scratchPath, int width, int height, const TiffLayout& layout,
                const std::function<unsigned(int x, int y, int channel)>& sample);
 
+// A minimal DNG camera raw file written by libtiff: 16-bit samples under a red-green-green-blue
+// colour filter, identity colour matrix, neutral white balance; `level(x, y)` gives the sample.
+Bytes makeDng(const std::string& scratchPath, int width, int height, const std::function<unsigned(int x, int y)>& level);
+
 // JPEG written by libjpeg in a layout of choice.
 enum class JpegLayout { Grey, Progressive, AdobeCmyk };
 Bytes makeJpeg(const Image& picture, JpegLayout layout);
@@ -85,5 +89,9 @@ Bytes makeGif(int frameWidth, int frameHeight, const GifLayout& layout, const st
 // unless `top_down`.
 Bytes makeBmp(const Image& picture, int bits, bool top_down, const std::vector<Image::Bgr>& palette = {},
               const std::function<int(int x, int y)>& index = {});
+
+// An 8-bit run-length coded bitmap: each row as runs of equal indices, then end of row; the
+// picture ends with the end-of-bitmap code.
+Bytes makeRle8Bmp(int width, int height, const std::vector<Image::Bgr>& palette, const std::function<int(int x, int y)>& index);
 
 }  // namespace veltran::testing
