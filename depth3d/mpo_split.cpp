@@ -1,8 +1,8 @@
 // Splitting an MPO file into its two JPEG pictures without decoding them. The file is looked at
 // through a window of 65533 bytes that moves forward as the pictures are copied. Each picture
 // gets a fresh head: the start marker, its own JFIF segment or a standard one, and its Exif
-// segment; the multi-picture segment is dropped; everything from the next marker up to and
-// including the end marker is copied unchanged.
+// segment; the multi-picture segment after them is dropped; everything from the next segment
+// up to and including the end marker is copied unchanged.
 #include "depth3d/mpo_split.h"
 
 #include <algorithm>
@@ -79,18 +79,21 @@ PartEnd splitPart(Window& w, int i, const std::string& path)
     } else {
         head.insert(head.end(), std::begin(kJfifSegment), std::end(kJfifSegment));
     }
-    // One segment after the JFIF one is looked at: Exif is kept, the multi-picture data is
-    // skipped; the scan then moves on to the next marker.
-    do {
-        if (m.code == 0xE1) {
-            appendSegment(head, w, i, m.length);
-            i += m.length;
-        } else if (m.code == 0xE2) {
-            i += m.length - 1;
-        }
+    // The Exif segment is kept and the multi-picture segment dropped; whatever else follows
+    // stays, so a plain JPEG file under an MPO name comes out whole.
+    if (m.code == 0xE1) {
+        appendSegment(head, w, i, m.length);
+        i += m.length;
+        m = scanMarker(w, i);
+    }
+    if (m.code == 0xE2) {
+        i += m.length;
+        m = scanMarker(w, i);
+    }
+    while (m.code < 0xC0 && i < w.n() - 1) {  // no marker a picture starts with: look further
         i += 1;
         m = scanMarker(w, i);
-    } while (m.code < 0xC0 && i < w.n() - 1);
+    }
     if (!(i < w.n() - 1)) return {};
 
     Bytes out = std::move(head);
