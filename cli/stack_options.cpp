@@ -1,0 +1,231 @@
+// Parsing veltran-stack's command line into settings, with a one-line reason for every mistake.
+#include "cli/stack_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace veltran::cli {
+
+const char* const kUsage =
+    "Usage: veltran-stack [options] FILE1 FILE2 ...\n"
+    "Focus-stacks the files (top of the list first) and writes the result beside them.\n"
+    "\n"
+    "Stacking parameters:\n"
+    "  --noise N             noise suppression 0..255 (default 1)\n"
+    "  --patches N           narrow (-10..-1) or widen (1..10) patches of reliable depth (default 0)\n"
+    "  --filter smart|F      Smart filter (default) or fixed filter F = 1 (fine) .. 13 (coarse)\n"
+    "  --prefer-high V       favour the frames at the top of the list, V = 0..100\n"
+    "  --prefer-low V        favour the frames at the bottom of the list, V = 0..100\n"
+    "  --weighted W          share of each pixel's three best frames in %, 0..100 (default 0)\n"
+    "  --background B        darkest, brightest, mean, mix (default), last or colour:R,G,B\n"
+    "  --slow                Slow & fine: contrast at full size also for large frames\n"
+    "  --autoenhance         tone stretch, sharpening and saturation of the result\n"
+    "  --test4               four results: fixed filters 9 and 5, Smart with noise 6 and 1\n"
+    "\n"
+    "Output:\n"
+    "  --depthmap            also save the depth map\n"
+    "  --export-steps        save the stack after every frame as step_NNN.bmp\n"
+    "  --format F            asis (like the first file), bmp, jpg, png or gif\n"
+    "  --timestamp           put a five-character time code in front of the name\n"
+    "  --original-name       add the first file's name to the result's name\n"
+    "  --prefix TEXT         name prefix (default vn)\n"
+    "  --output-dir DIR      where to write (default: the folder of the files)\n"
+    "\n"
+    "Sample series:\n"
+    "  --make-sample DIR     write the built-in focus series into DIR (sample_01.jpg ...)\n"
+    "  --frames N            frames of the sample, 2..99 (default 10)\n"
+    "  --size WxH            frame size of the sample (default 1600x1200)\n"
+    "  --quality Q           JPEG quality of the sample, 1..100 (default 95)\n"
+    "  --depth-truth         also write the sample's true depth as sample_depth.png\n"
+    "\n"
+    "  --help                this text\n"
+    "  --version             the program's version\n"
+    "\n"
+    "Prints the paths it wrote. Ctrl+C stops after the current frame and saves the frames\n"
+    "merged so far; a second Ctrl+C ends at once. Exit status: 0 done, 1 failed, 2 bad usage.\n";
+
+namespace {
+
+int integer(const std::string& option, const std::string& text, int lo, int hi)
+{
+    int v = 0;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b != e && *b == '+') ++b;
+    const auto [p, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || p != e || v < lo || v > hi)
+        throw UsageError(option + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                         ", not \"" + text + "\"");
+    return v;
+}
+
+std::uint32_t colour(const std::string& text)
+{
+    // R,G,B in the toolkit's colour convention: low byte red, middle green, high blue.
+    std::vector<int> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = text.find(',', start);
+        parts.push_back(integer("--background colour", text.substr(start, comma - start), 0, 255));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (parts.size() != 3) throw UsageError("--background colour needs three numbers: colour:R,G,B");
+    return std::uint32_t(parts[0]) | std::uint32_t(parts[1]) << 8 | std::uint32_t(parts[2]) << 16;
+}
+
+}  // namespace
+
+std::string formatFromFirstFile(const std::string& firstFile)
+{
+    std::string n = firstFile;
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const auto has = [&n](const char* s) { return n.find(s) != std::string::npos; };
+    if (has(".jpg") || has(".mpo") || has(".jpeg")) return ".jpg";
+    if (has(".bmp")) return ".bmp";
+    if (has(".gif")) return ".gif";
+    if (has(".png")) return ".png";
+    return "asis";
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args)
+{
+    CommandLine cl;
+    bool sampleOptions = false;
+    bool preferSet = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            const auto eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg.erase(eq);
+                inlineValue = true;
+            }
+        }
+        auto next = [&]() -> std::string {
+            if (inlineValue) return value;
+            if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
+            return args[++i];
+        };
+        auto flag = [&] {
+            if (inlineValue) throw UsageError(arg + " takes no value");
+        };
+
+        if (arg == "--help" || arg == "-h") {
+            flag();
+            cl.help = true;
+        } else if (arg == "--version") {
+            flag();
+            cl.version = true;
+        } else if (arg == "--noise") {
+            cl.stacking.noise = std::to_string(integer(arg, next(), 0, 255));
+        } else if (arg == "--patches") {
+            cl.stacking.patches = std::to_string(integer(arg, next(), -10, 10));
+        } else if (arg == "--filter") {
+            const std::string f = next();
+            if (f == "smart") {
+                cl.stacking.smart_filter = true;
+            } else {
+                const int v = integer(arg, f, 1, 13);
+                cl.stacking.smart_filter = false;
+                cl.stacking.fixed_filter = std::to_string(v);
+                cl.stacking.filter_setting = v;
+            }
+        } else if (arg == "--prefer-high" || arg == "--prefer-low") {
+            if (preferSet) throw UsageError("--prefer-high and --prefer-low exclude each other");
+            preferSet = true;
+            cl.stacking.preference = std::to_string(integer(arg, next(), 0, 100));
+            (arg == "--prefer-high" ? cl.stacking.prefer_high : cl.stacking.prefer_low) = true;
+        } else if (arg == "--weighted") {
+            cl.stacking.weighted_percent = integer(arg, next(), 0, 100);
+        } else if (arg == "--background") {
+            const std::string b = next();
+            if (b == "darkest") cl.background = BackgroundMode::Darkest;
+            else if (b == "brightest") cl.background = BackgroundMode::Brightest;
+            else if (b == "mean") cl.background = BackgroundMode::Mean;
+            else if (b == "mix") cl.background = BackgroundMode::DarkBrightMix;
+            else if (b == "last") cl.background = BackgroundMode::LastImage;
+            else if (b.rfind("colour:", 0) == 0 || b.rfind("color:", 0) == 0) {
+                cl.background = BackgroundMode::Colour;
+                cl.stacking.background_colour = colour(b.substr(b.find(':') + 1));
+            } else {
+                throw UsageError("--background is darkest, brightest, mean, mix, last or colour:R,G,B, not \"" + b + "\"");
+            }
+        } else if (arg == "--slow") {
+            flag();
+            cl.slow = true;
+        } else if (arg == "--autoenhance") {
+            flag();
+            cl.stacking.auto_enhance = true;
+        } else if (arg == "--test4") {
+            flag();
+            cl.stacking.test4 = true;
+        } else if (arg == "--depthmap") {
+            flag();
+            cl.depthmap = true;
+        } else if (arg == "--export-steps") {
+            flag();
+            cl.export_steps = true;
+        } else if (arg == "--format") {
+            const std::string f = next();
+            if (f == "asis") cl.format = "asis";
+            else if (f == "bmp" || f == "jpg" || f == "png" || f == "gif") cl.format = "." + f;
+            else throw UsageError("--format is asis, bmp, jpg, png or gif, not \"" + f + "\"");
+        } else if (arg == "--timestamp") {
+            flag();
+            cl.timestamp = true;
+        } else if (arg == "--original-name") {
+            flag();
+            cl.original_name = true;
+        } else if (arg == "--prefix") {
+            cl.prefix = next();
+            if (cl.prefix.find_first_of("/\\") != std::string::npos)
+                throw UsageError("--prefix is part of a file name and cannot hold a folder delimiter");
+        } else if (arg == "--output-dir") {
+            cl.output_dir = next();
+            if (cl.output_dir.empty()) throw UsageError("--output-dir needs a folder");
+        } else if (arg == "--make-sample") {
+            if (!cl.sample) cl.sample = SampleRequest{};
+            cl.sample->folder = next();
+        } else if (arg == "--frames" || arg == "--size" || arg == "--quality" || arg == "--depth-truth") {
+            if (!cl.sample) cl.sample = SampleRequest{};
+            sampleOptions = true;
+            if (arg == "--frames") {
+                cl.sample->frames = integer(arg, next(), 2, 99);
+            } else if (arg == "--quality") {
+                cl.sample->quality = integer(arg, next(), 1, 100);
+            } else if (arg == "--depth-truth") {
+                flag();
+                cl.sample->depth_truth = true;
+            } else {
+                const std::string s = next();
+                const auto x = s.find_first_of("xX");
+                if (x == std::string::npos) throw UsageError("--size needs WIDTHxHEIGHT, for example 1600x1200");
+                cl.sample->width = integer(arg, s.substr(0, x), 16, 65535);
+                cl.sample->height = integer(arg, s.substr(x + 1), 16, 65535);
+            }
+        } else if (arg == "--") {
+            for (++i; i < args.size(); ++i) cl.files.push_back(args[i]);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError("unknown option " + arg + " (see --help)");
+        } else {
+            cl.files.push_back(arg);
+        }
+    }
+    if (cl.help || cl.version) return cl;
+    if (cl.sample) {
+        if (cl.sample->folder.empty())
+            throw UsageError(sampleOptions ? "--frames, --size, --quality and --depth-truth go with --make-sample DIR"
+                                           : "--make-sample needs a folder");
+        if (!cl.files.empty()) throw UsageError("--make-sample takes no picture files");
+        return cl;
+    }
+    if (cl.files.size() < 2) throw UsageError(cl.files.empty() ? "no files to stack (see --help)" : "stacking needs at least two files");
+    return cl;
+}
+
+}  // namespace veltran::cli

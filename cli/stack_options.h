@@ -1,0 +1,55 @@
+// The command line of veltran-stack: what it asks for, read into the stacking panel's settings
+// and the options of the desktop program.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/workspace.h"
+
+namespace veltran::cli {
+
+// A mistake in the command line; the text is the one-line reason.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SampleRequest {
+    std::string folder;
+    int frames = 10;
+    int width = 1600;
+    int height = 1200;
+    int quality = 95;
+    bool depth_truth = false;  // also write the true depth as "sample_depth.png"
+};
+
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    std::optional<SampleRequest> sample;  // --make-sample: write the sample series instead
+    std::vector<std::string> files;       // in list order, all marked
+    std::string output_dir;               // empty: the folder of the first file
+    std::string format = "asis";          // asis, bmp, jpg, png, gif
+    StackingSettings stacking;
+    BackgroundMode background = BackgroundMode::DarkBrightMix;
+    bool slow = false;
+    bool depthmap = false;
+    bool export_steps = false;
+    bool timestamp = false;
+    bool original_name = false;
+    std::string prefix = "vn";
+};
+
+// Reads the arguments (without the program name); throws UsageError.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The output format a list starting with `firstFile` gets while "Save as" is "Original":
+// ".jpg", ".bmp", ".gif" or ".png" by the name, or "asis" when it names none of them.
+std::string formatFromFirstFile(const std::string& firstFile);
+
+extern const char* const kUsage;
+
+}  // namespace veltran::cli
