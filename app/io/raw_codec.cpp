@@ -1,5 +1,5 @@
 // Camera raw files (CR2, DNG, NEF and whatever else LibRaw knows) developed the way a camera
-// would: the camera's white balance, sRGB colours, 8 bits per channel, the camera's rotation.
+// would: the camera's white balance, sRGB colours, 8 bits per channel, fixed brightness.
 #include <libraw/libraw.h>
 
 #include <cstring>
@@ -49,6 +49,10 @@ Image decodeRaw(ByteView file, const std::string& name)
     raw->imgdata.params.use_camera_wb = 1;
     raw->imgdata.params.output_color = 1;  // sRGB
     raw->imgdata.params.output_bps = 8;
+    // Every frame of a focus series must come out with the same brightness, so no automatic
+    // levelling per picture; and pixels stay in sensor order, as JPEG files are read unrotated.
+    raw->imgdata.params.no_auto_bright = 1;
+    raw->imgdata.params.user_flip = 0;
 
     int code = raw->open_buffer(const_cast<std::uint8_t*>(file.data()), file.size());
     const bool tiff_based = file.size() >= 4 && (std::memcmp(file.data(), "II*\0", 4) == 0 ||
