@@ -227,14 +227,20 @@ void TForm4::stretch_res_image(double zoom)
     Edit1->setEnabled(true);
 }
 
+void TForm4::followImageWindow(double zoom, QSize displayed, QPoint scroll)
+{
+    ws_.result_zoom = zoom;
+    N1001->setText(QString::number(roundEven(zoom)) + "%");
+    Image0->resize(displayed);
+    layoutCanvas();
+    setScrollPosition(scroll);
+}
+
 void TForm4::followImageWindow()
 {
     if (!form3_) return;
-    ws_.result_zoom = ws_.image_zoom;
-    N1001->setText(QString::number(roundEven(ws_.result_zoom)) + "%");
-    if (const QWidget* shown = form3_->scrollArea()->widget()) Image0->resize(shown->size());
-    layoutCanvas();
-    setScrollPosition(form3_->scrollPosition());
+    const QWidget* shown = form3_->scrollArea()->widget();
+    followImageWindow(ws_.image_zoom, shown ? shown->size() : Image0->size(), form3_->scrollPosition());
 }
 
 void TForm4::switchSynopsisOff()

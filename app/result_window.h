@@ -84,7 +84,9 @@ public:
     // `zoom`, with the image window's height and scroll positions; enables "3D view" and Edit.
     void stretch_res_image(double zoom);
     // The synopsis step of the image window's redraw: this window takes the image window's
-    // zoom, displayed picture size and scroll positions.
+    // zoom (into `result_zoom`), displayed picture size and scroll positions.
+    void followImageWindow(double zoom, QSize displayed, QPoint scroll);
+    // The same, read from the image window itself.
     void followImageWindow();
     // Switches synopsis off when it is on (before the program asks to keep generated files).
     void switchSynopsisOff();
