@@ -90,6 +90,18 @@ Bytes readWholeFile(const std::string& path)
 
 void writeFileAtomically(const std::string& path, ByteView bytes)
 {
+    // Renaming would replace a write-protected file as well; the protection is the user's
+    // word that it must stay.
+    std::error_code ec;
+    const auto existing = std::filesystem::status(path, ec);
+    const bool replaces = !ec && std::filesystem::is_regular_file(existing);
+#if defined(__unix__) || defined(__APPLE__)
+    if (replaces && ::access(path.c_str(), W_OK) != 0 && errno == EACCES) {
+        const std::string folder = folderOf(path);
+        throw UserError(bareName(path) + " could not be written" + (folder.empty() ? "" : " into " + folder) +
+                        ": the existing file is write-protected.");
+    }
+#endif
     static std::atomic<unsigned> counter{0};
 #if defined(__unix__) || defined(__APPLE__)
     const std::string process = std::to_string(::getpid());
@@ -126,7 +138,9 @@ void writeFileAtomically(const std::string& path, ByteView bytes)
         std::remove(temp.c_str());
         throwUnwritable(path, why);
     }
-    std::error_code ec;
+    if (replaces)  // the new file keeps the old one's permissions
+        std::filesystem::permissions(temp, existing.permissions(), std::filesystem::perm_options::replace, ec);
+    ec.clear();
     std::filesystem::rename(temp, path, ec);
     if (ec) {
         std::remove(temp.c_str());

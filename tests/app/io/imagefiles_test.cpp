@@ -219,18 +219,26 @@ TEST_F(SaveJpg, AFullDiskLeavesTheOldFileIntactAndNoTemporaryFile)
     EXPECT_EQ(folder.names(), std::vector<std::string>{"vnmean.bmp"});
 }
 
-TEST_F(SaveJpg, AReadOnlyFolderLeavesTheOldFileIntact)
+TEST_F(SaveJpg, AReadOnlyFolderOrFileLeavesTheOldFileIntact)
 {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    namespace fs = std::filesystem;
     const Bytes old = encodeBmp(patternPicture(4, 4));
-    put("vnmean.bmp", old);
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    struct Case {
+        std::string protect;
+        const char* reason;
+    } cases[] = {{folder.path(), "the folder is not writable (no permission)"},
+                 {folder.file("vnmean.bmp"), "the existing file is write-protected"}};
     ws.output_format = ".bmp";
-    const std::string message = messageOf([&] { savejpg(ws, patternPicture(9, 9), "vnmean.bmp"); });
-    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-    EXPECT_EQ(message, "vnmean.bmp could not be written into " + folder.path() +
-                           ": the folder is not writable (no permission).");
-    EXPECT_EQ(readBytes(folder.file("vnmean.bmp")), old);
+    for (const auto& c : cases) {
+        put("vnmean.bmp", old);
+        fs::permissions(c.protect, fs::perms::owner_write, fs::perm_options::remove);
+        const std::string message = messageOf([&] { savejpg(ws, patternPicture(9, 9), "vnmean.bmp"); });
+        fs::permissions(c.protect, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(message, "vnmean.bmp could not be written into " + folder.path() + ": " + c.reason + ".");
+        EXPECT_EQ(readBytes(folder.file("vnmean.bmp")), old);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"vnmean.bmp"});
+    }
 }
 
 TEST_F(SaveJpg, ReplacesAnExistingFileWithoutAsking)
