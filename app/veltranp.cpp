@@ -61,6 +61,11 @@ void TForm1::buildLayout()
     filesLayout->addWidget(ListBox1);
     list_ = std::make_unique<ImageList>(ws_, ListBox1, GBFiles);
     list_->showPlaceholder();
+    connect(ListBox1, &QListWidget::itemClicked, this, [this]() { toolkit::runCommand([this] { ListBox1Click(); }); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this,
+            [this]() { toolkit::runCommand([this] { ListBox1DblClick(); }); });
+    ListBox1->installEventFilter(this);
+    closeQuery = [this] { return pfilesloeschen(); };
 
     auto panel = [client](const char* name, const char* caption) {
         auto* g = new QGroupBox(caption, client);
@@ -97,7 +102,8 @@ QAction* TForm1::addItem(QMenu* menu, const char* name, const char* caption, con
             a->setShortcut(QKeySequence(shortcut));
     }
     a->setText(text);
-    if (handler) connect(a, &QAction::triggered, this, handler);
+    if (handler)
+        connect(a, &QAction::triggered, this, [this, handler]() { toolkit::runCommand([this, handler] { (this->*handler)(); }); });
     hasHandler_[a] = handler != nullptr;
     menu->addAction(a);
     actions_.insert(name, a);
@@ -145,28 +151,28 @@ void TForm1::buildMenus()
 {
     QMenu* file = menuBar()->addMenu("&File");
     file->setObjectName("File1");
-    addItem(file, "SelectPictures1", "Add image(s)", "Ctrl+A");
-    addItem(file, "Clearlist1", "Clear list", "Ctrl+C");
+    addItem(file, "SelectPictures1", "Add image(s)", "Ctrl+A", &TForm1::SelectPictures1Click);
+    addItem(file, "Clearlist1", "Clear list", "Ctrl+C", &TForm1::Clearlist1Click);
     addItem(file, "Stackmultiplesubfolders1", "Stack multiple subfolders");
-    addItem(file, "SaveResult1", "Save result as ", "Ctrl+S");
-    addItem(file, "Save3Dmap1", "Save depth map as");
-    addItem(file, "Print1", "Print result window ", "Ctrl+P");
+    addItem(file, "SaveResult1", "Save result as ", "Ctrl+S", &TForm1::SaveResult1Click);
+    addItem(file, "Save3Dmap1", "Save depth map as", nullptr, &TForm1::Save3Dmap1Click);
+    addItem(file, "Print1", "Print result window ", "Ctrl+P", &TForm1::Print1Click);
     file->addSeparator();
     addItem(file, "Exit1", "Exit VELTRAN", "Ctrl+Q", &TForm1::Exit1Click);
 
     QMenu* list = menuBar()->addMenu("&Image list");
     list->setObjectName("Imagelist1");
-    addItem(list, "Reverselist1", "Reverse order of images", "Ctrl+O");
-    addItem(list, "Markall1", "Mark all", "Ctrl+M");
-    addItem(list, "Togglemarks1", "Toggle marks", "Ctrl+T");
+    addItem(list, "Reverselist1", "Reverse order of images", "Ctrl+O", &TForm1::Reverselist1Click);
+    addItem(list, "Markall1", "Mark all", "Ctrl+M", &TForm1::Markall1Click);
+    addItem(list, "Togglemarks1", "Toggle marks", "Ctrl+T", &TForm1::Togglemarks1Click);
     addItem(list, "Renamemarkedfiles1", "Rename marked files", "Ctrl+N");
-    addItem(list, "RemoveMARKEDfilesfromlist1", "Remove marked files from list", "Ctrl+R");
-    addItem(list, "Deleteallresfiles1", "Delete marked vn-files");
-    addItem(list, "Deleteallresfiles2", "Delete all vn-files", "Ctrl+X");
-    addItem(list, "Deletemarkedoriginals1", "Delete all marked files (Caution!)");
+    addItem(list, "RemoveMARKEDfilesfromlist1", "Remove marked files from list", "Ctrl+R", &TForm1::RemoveMARKEDfilesfromlist1Click);
+    addItem(list, "Deleteallresfiles1", "Delete marked vn-files", nullptr, &TForm1::Deleteallresfiles1Click);
+    addItem(list, "Deleteallresfiles2", "Delete all vn-files", "Ctrl+X", &TForm1::Deleteallresfiles2Click);
+    addItem(list, "Deletemarkedoriginals1", "Delete all marked files (Caution!)", nullptr, &TForm1::Deletemarkedoriginals1Click);
     list->addSeparator();
-    addItem(list, "Addimages1", "Add images", "Ctrl+A", nullptr, true);
-    addItem(list, "Clearlist2", "Clear list ", "Ctrl+C", nullptr, true);
+    addItem(list, "Addimages1", "Add images", "Ctrl+A", &TForm1::SelectPictures1Click, true);
+    addItem(list, "Clearlist2", "Clear list ", "Ctrl+C", &TForm1::Clearlist1Click, true);
     list->addSeparator();
     addItem(list, "Fusemarkedimages12tompofile1", "Generate MPO file");
     addItem(list, "Generateanimatedgif1", "Generate animated GIF image", "Ctrl+G");

@@ -21,6 +21,9 @@ namespace veltran {
 
 struct Windows;
 
+// Top-left corner of a picture printed unscaled in the middle of the page.
+QPoint printPlacement(const QSize& page, const QSize& picture);
+
 struct StartOptions {
     QString settings_path;  // "veltran.ini"; empty: the default place
     QStringList files;      // command-line parameters
@@ -64,7 +67,29 @@ public:
     // `Timer2Timer`.
     void synopsisTick();
 
-    // Whether closing may go ahead; the image list's keep-or-delete question plugs in here.
+    // --- The image list's commands and events.
+    // Adds the given files (the open dialog's answer) as "Add image(s)" does after its dialog.
+    void addImages(const QStringList& paths);
+    void afterloading();
+    void ListBox1Click();
+    void ListBox1DblClick();
+    void ListBox1KeyUp(int key);
+    // The keep-or-delete question at closing; false refuses the close.
+    bool pfilesloeschen();
+    // Loads an entry's file into `bmp_load` and shows it in the image window.
+    void showListEntry(int index);
+
+    // Hooks other windows fill in: loading and showing an entry (index into the list), the
+    // MPO splitter, and what a list click does around showing the entry.
+    std::function<void(int index)> loadEntry;
+    std::function<void(const QString& path)> splitMpo;
+    std::function<void()> onImagesAdding;     // e.g. untick the 3D dialog's step option
+    std::function<void()> onListClickStarts;  // e.g. remove the image window's brush outline
+    std::function<void()> onListClickDone;    // e.g. bring the colour-and-brush dialog forward
+    // The picture the result window shows now ("Save result as " and printing take it).
+    std::function<const Image*()> resultPicture;
+
+    // Whether closing may go ahead (the keep-or-delete question unless a test replaces it).
     std::function<bool()> closeQuery;
 
 protected:
@@ -91,6 +116,20 @@ private:
     void formCreate(const StartOptions& options);
 
     void Exit1Click();
+    void SelectPictures1Click();
+    void Clearlist1Click();
+    void Reverselist1Click();
+    void Markall1Click();
+    void Togglemarks1Click();
+    void RemoveMARKEDfilesfromlist1Click();
+    void Deleteallresfiles1Click();
+    void Deleteallresfiles2Click();
+    void Deletemarkedoriginals1Click();
+    void SaveResult1Click();
+    void Save3Dmap1Click();
+    void Print1Click();
+    void saveUnderChosenName(const Image& picture, const QString& title);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void Namefileswithtimestamp1Click();
 
     Workspace& ws_;

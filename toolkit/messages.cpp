@@ -26,7 +26,10 @@ Answer showReal(const Message& m)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(titleSlot());
-    box.setText(m.text);
+    // Texts written for the old message boxes break lines with "\n\r" or "\r" as well.
+    QString text = m.text;
+    text.replace("\n\r", "\n").replace("\r\n", "\n").replace('\r', '\n');
+    box.setText(text);
     switch (m.icon) {
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
     case Icon::Warning: box.setIcon(QMessageBox::Warning); break;

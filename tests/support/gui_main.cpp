@@ -1,6 +1,10 @@
 // Test entry for window tests: one QApplication on the offscreen platform for the whole run.
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <cstdio>
+
+#include "toolkit/messages.h"
+#include "toolkit/platform.h"
 
 namespace {
 // The offscreen platform reports every window feature it lacks; those lines only bury real output.
@@ -16,6 +20,13 @@ int main(int argc, char** argv)
     qInstallMessageHandler(quietHandler);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // No test may ever wait in a modal box: unscripted boxes are answered OK / Cancel and
+    // printed, unscripted file dialogs are cancelled.
+    veltran::toolkit::setMessageHandler([](const veltran::toolkit::Message& m) {
+        std::fprintf(stderr, "[message box] %s\n", qPrintable(m.text));
+        return m.buttons == veltran::toolkit::Buttons::Ok ? veltran::toolkit::Answer::Ok : veltran::toolkit::Answer::Cancel;
+    });
+    veltran::toolkit::setFileDialogHandler([](const veltran::toolkit::FileDialogRequest&) { return QStringList{}; });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
