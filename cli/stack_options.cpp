@@ -39,6 +39,9 @@ const char* const kUsage =
     "  --quality Q           JPEG quality of the sample, 1..100 (default 95)\n"
     "  --depth-truth         also write the sample's true depth as sample_depth.png\n"
     "\n"
+    "Measuring:\n"
+    "  --decode-only         read every file as a stacking run would and write nothing\n"
+    "\n"
     "  --help                this text\n"
     "  --version             the program's version\n"
     "\n"
@@ -121,6 +124,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--version") {
             flag();
             cl.version = true;
+        } else if (arg == "--decode-only") {
+            flag();
+            cl.decode_only = true;
         } else if (arg == "--noise") {
             cl.stacking.noise = std::to_string(integer(arg, next(), 0, 255));
         } else if (arg == "--patches") {

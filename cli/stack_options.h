@@ -29,6 +29,7 @@ struct SampleRequest {
 struct CommandLine {
     bool help = false;
     bool version = false;
+    bool decode_only = false;             // --decode-only: read the files and nothing else
     std::optional<SampleRequest> sample;  // --make-sample: write the sample series instead
     std::vector<std::string> files;       // in list order, all marked
     std::string output_dir;               // empty: the folder of the first file

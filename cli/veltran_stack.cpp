@@ -162,6 +162,12 @@ int stackFiles(const cli::CommandLine& cl)
     hooks.save = [](Workspace& w, const Image& image, const std::string& name) { savejpg(w, image, name); };
     hooks.write_bitmap = [](const Image& image, const std::string& path) { writeFileAtomically(path, encodeBmp(image)); };
 
+    if (cl.decode_only) {
+        // The stacker's own reading of the frames, for comparing stacking time with decoding.
+        for (const auto& entry : list) hooks.load(ws, entryname(entry));
+        return 0;
+    }
+
     StackOutcome out;
     try {
         out = BnGoStackClick(ws, list, hooks);

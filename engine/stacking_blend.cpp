@@ -1,0 +1,96 @@
+// Depth codes, the preference factor of a frame's contrast, and the blending of the three
+// contrast scales into the result with the filter weights.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/errors.h"
+#include "engine/stacking.h"
+
+namespace veltran {
+
+std::uint8_t depthcode(int k, int n)
+{
+    // The step is taken first and multiplied afterwards, in extended precision: for some
+    // counts above 50 frames this rounds differently from the exact quotient, and depth maps
+    // must not change with the way the code is computed.
+    const long double step = 255.0L / n;
+    return std::uint8_t(std::llrint(static_cast<long double>(k) * step));
+}
+
+namespace {
+long double decimalvalue(const std::string& text)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long double v = std::strtold(begin, &end);
+    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        throw UserError("'" + text + "' is not a valid floating point value.");
+    return v;
+}
+}  // namespace
+
+long double preference(const StackingSettings& s)
+{
+    if (s.prefer_low) return -0.1L - 0.02L * decimalvalue(s.preference);
+    if (s.prefer_high) return -0.1L + 0.02L * decimalvalue(s.preference);
+    return -0.1L;
+}
+
+double contrastfactor(std::uint8_t code, long double p)
+{
+    return double(1.0L - static_cast<long double>(int(code) - 127) * p / 255.0L);
+}
+
+ScaleWeights smartweights(int o, int t, int m)
+{
+    // Where the fine and medium scales see contrast they share the pixel by their scores; in
+    // flat areas the coarse scale takes part.
+    if (o + t >= 16) {
+        const int cf = std::min(255, o * 256 / (o + t));
+        return {cf, 255 - cf, 0};
+    }
+    const int u = 2 * o + t + m + 1;
+    const int cm = t * 256 / u;
+    const int cc = m * 256 / u;
+    return {255 - cm - cc, cm, cc};
+}
+
+ScaleWeights fixedweights(int f)
+{
+    f = std::clamp(f, 1, 13);
+    if (f <= 5) return {275 - 55 * f, 55 * f - 20, 0};
+    if (f <= 9) return {180 - 20 * f, 275 - 20 * f, 40 * f - 200};
+    return {0, 0, 255};
+}
+
+void blendscales(Workspace& ws, bool smart, int filter)
+{
+    ws.bmp_result = ws.bmp_stack_mid;
+    ws.bmp_depthindex = ws.bmp_stack_mid;
+    const int w = ws.bmp_result.width(), h = ws.bmp_result.height();
+    const ScaleWeights fixed = fixedweights(filter);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* f = ws.bmp_stack_fine.row(y);
+        const std::uint8_t* mi = ws.bmp_stack_mid.row(y);
+        const std::uint8_t* co = ws.bmp_stack_coarse.row(y);
+        const std::uint8_t* sf = ws.bmp_score_fine.row(y);
+        const std::uint8_t* sm = ws.bmp_score_mid.row(y);
+        const std::uint8_t* sc = ws.bmp_score_coarse.row(y);
+        std::uint8_t* r = ws.bmp_result.row(y);
+        std::uint8_t* di = ws.bmp_depthindex.row(y);
+        for (int x = 0; x < w; ++x) {
+            const int i = 3 * x;
+            const ScaleWeights k = smart ? smartweights(sf[i], sm[i], sc[i]) : fixed;
+            const unsigned cf = unsigned(k.cf), cm = unsigned(k.cm), cc = unsigned(k.cc);
+            for (int c = 0; c < 3; ++c) r[i + c] = std::uint8_t((f[i + c] * cf + mi[i + c] * cm + co[i + c] * cc) >> 8);
+            di[i] = std::uint8_t((cf * sf[i] + cm * sm[i] + cc * sc[i]) >> 8);
+            di[i + 2] = std::uint8_t((cf * sf[i + 2] + cm * sm[i + 2] + cc * sc[i + 2]) >> 8);
+        }
+    }
+}
+
+}  // namespace veltran

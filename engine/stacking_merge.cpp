@@ -1,0 +1,210 @@
+// Merging one frame into the running stacks (`scoreframe`): at each of the three contrast
+// scales a sharper frame moves the stored colour, score and depth code toward its own, and
+// every pixel keeps a colour blended from the frames of its three best combined scores.
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/stacking.h"
+#include "engine/stacking_merge_rows.h"
+
+namespace veltran {
+
+namespace detail {
+
+namespace {
+
+// w = score · multiplier div contrast wherever score + 1 < contrast, looked up rather than
+// divided.
+struct MergeWeights {
+    std::uint8_t w[3][256][256];
+    MergeWeights()
+    {
+        for (int s = 0; s < 3; ++s)
+            for (int b = 0; b < 256; ++b)
+                for (int c = 0; c < 256; ++c) w[s][b][c] = b + 1 < c ? std::uint8_t(b * kScaleMultiplier[s] / c) : 0;
+    }
+};
+
+const MergeWeights& mergeweights()
+{
+    static const MergeWeights table;
+    return table;
+}
+
+}  // namespace
+
+void mergepixels(const MergeRow& row, int x0, int x1)
+{
+    const MergeWeights& table = mergeweights();
+    const unsigned code = row.code;
+    const int limit = row.noise + 3;
+    for (int x = x0; x < x1; ++x) {
+        const int i = 3 * x;
+        const std::uint8_t* p = row.pixels + i;
+        // Each scale: where the contrast leads the stored score by at least 2, the stored
+        // colour, score (blue) and depth code (red) move toward the frame by w (old) and
+        // v = 255 − w (new).
+        for (int s = 0; s < 3; ++s) {
+            std::uint8_t* score = row.score[s] + i;
+            const unsigned blue = score[0];
+            const unsigned c = row.contrast[s][x];
+            if (blue + 1 >= c) continue;
+            const unsigned w = table.w[s][blue][c];
+            const unsigned v = 255 - w;
+            std::uint8_t* stack = row.stack[s] + i;
+            stack[0] = std::uint8_t((stack[0] * w + p[0] * v) >> 8);
+            stack[1] = std::uint8_t((stack[1] * w + p[1] * v) >> 8);
+            stack[2] = std::uint8_t((stack[2] * w + p[2] * v) >> 8);
+            score[0] = std::uint8_t((blue * w + c * v) >> 8);
+            score[2] = std::uint8_t((score[2] * w + code * v) >> 8);
+        }
+
+        // The top three combined scores Q = (2·C + D) div 3, lowest in blue, highest in red; a
+        // Q that enters moves the top-three colour and depth code toward the frame by b/8.
+        const int Q = int(2 * row.contrast[0][x] + row.contrast[1][x]) / 3;
+        std::uint8_t* T = row.top3 + i;
+        if (Q <= limit || Q <= T[0]) continue;
+        unsigned a, b;
+        if (Q > T[2]) {
+            T[0] = T[1];
+            T[1] = T[2];
+            T[2] = std::uint8_t(Q);
+            b = 6, a = 2;
+        } else if (Q > T[1]) {
+            T[0] = T[1];
+            T[1] = std::uint8_t(Q);
+            b = 3, a = 5;
+        } else {
+            T[0] = std::uint8_t(Q);
+            b = 1, a = 7;
+        }
+        std::uint8_t* o = row.weighted + i;
+        o[0] = std::uint8_t((a * o[0] + b * p[0] + 4) >> 3);
+        o[1] = std::uint8_t((a * o[1] + b * p[1] + 4) >> 3);
+        o[2] = std::uint8_t((a * o[2] + b * p[2] + 4) >> 3);
+        std::uint8_t* wd = row.weighted_depth + i;
+        wd[2] = std::uint8_t((a * wd[2] + b * code + 4) >> 3);
+    }
+}
+
+}  // namespace detail
+
+namespace {
+
+// The contrast map's rows split into one plane per channel, the last three rows kept, so each
+// map row is split once although up to six frame rows read it.
+class MapPlanes {
+public:
+    explicit MapPlanes(const Image& map) : map_(map)
+    {
+        for (auto& slot : planes_)
+            for (auto& plane : slot) plane.resize(std::size_t(map.width()));
+    }
+    const std::uint8_t* plane(int y, int channel)
+    {
+        const int slot = y % 3;
+        if (rowOf_[slot] != y) {
+            const std::uint8_t* src = map_.row(y);
+            std::uint8_t* a = planes_[slot][0].data();
+            std::uint8_t* b = planes_[slot][1].data();
+            std::uint8_t* c = planes_[slot][2].data();
+            for (int x = 0, w = map_.width(); x < w; ++x) {
+                a[x] = src[3 * x];
+                b[x] = src[3 * x + 1];
+                c[x] = src[3 * x + 2];
+            }
+            rowOf_[slot] = y;
+        }
+        return planes_[slot][channel].data();
+    }
+
+private:
+    const Image& map_;
+    std::vector<std::uint8_t> planes_[3][3];
+    int rowOf_[3] = {-1, -1, -1};
+};
+
+// Rows y0..y1−1 of the scoring pass. Every pixel reads and writes only its own place in the
+// stacks, so row ranges are independent of each other.
+void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise, int d, int y0,
+               int y1, bool vector)
+{
+    const int x0 = 5, x1 = frame.width() - 5;
+    const int mw = map.width();
+    MapPlanes planes(map);
+    // The row's three contrasts at frame resolution: the fine one smoothed over the four
+    // diagonal neighbours in the map, the others as they are.
+    std::vector<std::uint8_t> fineAtMap(static_cast<std::size_t>(mw)), C(static_cast<std::size_t>(frame.width()));
+    std::vector<std::uint8_t> D(C.size()), E(C.size());
+    detail::MergeRow row{};
+    row.code = code;
+    row.noise = noise;
+    int mapRow = -1;
+    for (int y = y0; y < y1; ++y) {
+        const int my = y / d;
+        if (my != mapRow) {
+            mapRow = my;
+            const std::uint8_t* u = planes.plane(my - 1, 0);
+            const std::uint8_t* dn = planes.plane(my + 1, 0);
+            const std::uint8_t* c0 = planes.plane(my, 0);
+            const std::uint8_t* c1 = planes.plane(my, 1);
+            const std::uint8_t* c2 = planes.plane(my, 2);
+            std::uint8_t* f = fineAtMap.data();
+            for (int m = 1; m < mw - 1; ++m)
+                f[m] = std::uint8_t((4u * c0[m] + u[m - 1] + u[m + 1] + dn[m - 1] + dn[m + 1]) >> 3);
+            if (d == 1) {
+                row.contrast[0] = f;
+                row.contrast[1] = c1;
+                row.contrast[2] = c2;
+            } else {
+                for (int m = x0 / 2; m <= (x1 - 1) / 2; ++m) {
+                    C[std::size_t(2 * m)] = C[std::size_t(2 * m + 1)] = f[m];
+                    D[std::size_t(2 * m)] = D[std::size_t(2 * m + 1)] = c1[m];
+                    E[std::size_t(2 * m)] = E[std::size_t(2 * m + 1)] = c2[m];
+                }
+                row.contrast[0] = C.data();
+                row.contrast[1] = D.data();
+                row.contrast[2] = E.data();
+            }
+        }
+        row.stack[0] = ws.bmp_stack_fine.row(y);
+        row.stack[1] = ws.bmp_stack_mid.row(y);
+        row.stack[2] = ws.bmp_stack_coarse.row(y);
+        row.score[0] = ws.bmp_score_fine.row(y);
+        row.score[1] = ws.bmp_score_mid.row(y);
+        row.score[2] = ws.bmp_score_coarse.row(y);
+        row.weighted = ws.bmp_weighted.row(y);
+        row.weighted_depth = ws.bmp_weighted_depth.row(y);
+        row.top3 = ws.bmp_top3.row(y);
+        row.pixels = frame.row(y);
+        const int done = vector ? detail::mergevector(row, x0, x1) : x0;
+        detail::mergepixels(row, done, x1);
+    }
+}
+
+void requireFrameShape(const Image& img, const Image& frame, const char* what)
+{
+    if (img.isGrey() || img.width() != frame.width() || img.height() != frame.height())
+        throw std::invalid_argument(std::string("scoreframe: ") + what + " does not have the frame's size");
+}
+
+}  // namespace
+
+void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise)
+{
+    if (frame.isGrey() || map.isGrey() || map.width() == 0)
+        throw std::invalid_argument("scoreframe: needs a 24-bit frame and map");
+    for (const Image* img : {&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_stack_coarse, &ws.bmp_score_fine,
+                             &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted, &ws.bmp_weighted_depth,
+                             &ws.bmp_top3})
+        requireFrameShape(*img, frame, "a running stack");
+    const int d = (frame.width() + 3) / map.width();
+    if (d < 1 || d > 2 || (frame.width() - 6) / d + 1 >= map.width() || (frame.height() - 6) / d + 1 >= map.height())
+        throw std::invalid_argument("scoreframe: the map is neither of full nor of half size");
+    // A border of 5 pixels is never scored.
+    if (frame.width() < 11 || frame.height() < 11) return;
+    scorerows(ws, map, code, frame, noise, d, 5, frame.height() - 5, detail::mergevectorsupported());
+}
+
+}  // namespace veltran

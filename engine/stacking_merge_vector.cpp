@@ -1,0 +1,231 @@
+// The scoring pass's row kernel for 16 pixels at a time with SSSE3 byte shuffles: the colour
+// channels are split into planes, every rule of the one-pixel kernel is applied to all lanes
+// with masks instead of branches, and the planes are put back together. It gives the same
+// bytes as mergepixels; processors without SSSE3 use that instead.
+#include "engine/stacking_merge_rows.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include <array>
+
+#define VELTRAN_VECTOR_KERNEL __attribute__((target("ssse3")))
+
+namespace veltran::detail {
+
+namespace {
+
+using Mask = std::array<std::int8_t, 16>;
+
+// Shuffles that gather channel c of 16 pixels from the three 16-byte parts of their 48 bytes.
+constexpr Mask splitMask(int part, int c)
+{
+    Mask m{};
+    for (int i = 0; i < 16; ++i) {
+        const int at = 3 * i + c - 16 * part;
+        m[std::size_t(i)] = at >= 0 && at < 16 ? std::int8_t(at) : std::int8_t(-128);
+    }
+    return m;
+}
+
+// Shuffles that place channel c of 16 pixels into part `part` of their 48 bytes.
+constexpr Mask joinMask(int part, int c)
+{
+    Mask m{};
+    for (int k = 0; k < 16; ++k) {
+        const int at = 16 * part + k;
+        m[std::size_t(k)] = at % 3 == c ? std::int8_t(at / 3) : std::int8_t(-128);
+    }
+    return m;
+}
+
+struct Shuffles {
+    __m128i split[3][3];  // [part][channel]
+    __m128i join[3][3];
+};
+
+VELTRAN_VECTOR_KERNEL Shuffles makeShuffles()
+{
+    Shuffles s;
+    for (int part = 0; part < 3; ++part)
+        for (int c = 0; c < 3; ++c) {
+            const Mask a = splitMask(part, c), b = joinMask(part, c);
+            s.split[part][c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data()));
+            s.join[part][c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data()));
+        }
+    return s;
+}
+
+struct Planes {
+    __m128i c[3];
+};
+
+VELTRAN_VECTOR_KERNEL inline Planes split(const std::uint8_t* p, const Shuffles& s)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    Planes out;
+    for (int ch = 0; ch < 3; ++ch)
+        out.c[ch] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, s.split[0][ch]), _mm_shuffle_epi8(b, s.split[1][ch])),
+                                 _mm_shuffle_epi8(c, s.split[2][ch]));
+    return out;
+}
+
+VELTRAN_VECTOR_KERNEL inline void join(std::uint8_t* p, const Planes& planes, const Shuffles& s)
+{
+    for (int part = 0; part < 3; ++part) {
+        const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes.c[0], s.join[part][0]),
+                                                    _mm_shuffle_epi8(planes.c[1], s.join[part][1])),
+                                       _mm_shuffle_epi8(planes.c[2], s.join[part][2]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * part), v);
+    }
+}
+
+// a > b for unsigned bytes.
+VELTRAN_VECTOR_KERNEL inline __m128i greater(__m128i a, __m128i b)
+{
+    const __m128i flip = _mm_set1_epi8(-128);
+    return _mm_cmpgt_epi8(_mm_xor_si128(a, flip), _mm_xor_si128(b, flip));
+}
+
+VELTRAN_VECTOR_KERNEL inline __m128i select(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// (x·w + y·v) >> shift for 16 bytes x, y and 16-bit weights (low and high eight lanes). The
+// sums stay below 65536.
+VELTRAN_VECTOR_KERNEL inline __m128i mix(__m128i x, __m128i y, __m128i wLo, __m128i wHi, __m128i vLo, __m128i vHi,
+                                         __m128i round, int shift)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(x, zero), wLo),
+                                                   _mm_mullo_epi16(_mm_unpacklo_epi8(y, zero), vLo)),
+                                     round);
+    const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(x, zero), wHi),
+                                                   _mm_mullo_epi16(_mm_unpackhi_epi8(y, zero), vHi)),
+                                     round);
+    const __m128i s = _mm_cvtsi32_si128(shift);
+    return _mm_packus_epi16(_mm_srl_epi16(lo, s), _mm_srl_epi16(hi, s));
+}
+
+// Four lanes of score · multiplier div contrast (contrast at least 1), exact in single
+// precision for these magnitudes.
+VELTRAN_VECTOR_KERNEL inline __m128i quotient4(__m128i score, __m128i contrast, __m128 multiplier)
+{
+    const __m128 q = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(score), multiplier), _mm_cvtepi32_ps(contrast));
+    return _mm_cvttps_epi32(q);
+}
+
+// w for eight 16-bit lanes of score and contrast.
+VELTRAN_VECTOR_KERNEL inline __m128i weight8(__m128i score, __m128i contrast, __m128 multiplier)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = quotient4(_mm_unpacklo_epi16(score, zero), _mm_unpacklo_epi16(contrast, zero), multiplier);
+    const __m128i hi = quotient4(_mm_unpackhi_epi16(score, zero), _mm_unpackhi_epi16(contrast, zero), multiplier);
+    return _mm_packs_epi32(lo, hi);
+}
+
+VELTRAN_VECTOR_KERNEL void mergescales(const MergeRow& row, int x, const Planes& p, const Shuffles& sh)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i keep = _mm_set1_epi16(256);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i code = _mm_set1_epi8(char(row.code));
+    for (int s = 0; s < 3; ++s) {
+        Planes score = split(row.score[s] + 3 * x, sh);
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.contrast[s] + x));
+        // The frame takes part where score + 1 < contrast (a score of 255 never does).
+        const __m128i take = greater(c, _mm_adds_epu8(score.c[0], one));
+        if (_mm_movemask_epi8(take) == 0) continue;
+        const __m128i safe = _mm_max_epu8(c, one);
+        const __m128 multiplier = _mm_set1_ps(float(kScaleMultiplier[s]));
+        const __m128i qLo = weight8(_mm_unpacklo_epi8(score.c[0], zero), _mm_unpacklo_epi8(safe, zero), multiplier);
+        const __m128i qHi = weight8(_mm_unpackhi_epi8(score.c[0], zero), _mm_unpackhi_epi8(safe, zero), multiplier);
+        const __m128i takeLo = _mm_unpacklo_epi8(take, take), takeHi = _mm_unpackhi_epi8(take, take);
+        // Pixels that do not take part get w = 256, v = 0, which keeps their bytes.
+        const __m128i wLo = select(takeLo, qLo, keep), wHi = select(takeHi, qHi, keep);
+        const __m128i vLo = _mm_and_si128(takeLo, _mm_sub_epi16(full, qLo));
+        const __m128i vHi = _mm_and_si128(takeHi, _mm_sub_epi16(full, qHi));
+
+        Planes stack = split(row.stack[s] + 3 * x, sh);
+        for (int ch = 0; ch < 3; ++ch) stack.c[ch] = mix(stack.c[ch], p.c[ch], wLo, wHi, vLo, vHi, zero, 8);
+        join(row.stack[s] + 3 * x, stack, sh);
+        score.c[0] = mix(score.c[0], c, wLo, wHi, vLo, vHi, zero, 8);
+        score.c[2] = mix(score.c[2], code, wLo, wHi, vLo, vHi, zero, 8);
+        join(row.score[s] + 3 * x, score, sh);
+    }
+}
+
+VELTRAN_VECTOR_KERNEL void mergetop3(const MergeRow& row, int x, const Planes& p, const Shuffles& sh)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Q = (2·C + D) div 3 in 16-bit lanes: the high half of · 0xAAAB, halved, is an exact div 3.
+    const __m128i C = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.contrast[0] + x));
+    const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.contrast[1] + x));
+    const __m128i third = _mm_set1_epi16(short(0xAAAB));
+    auto div3 = [&](__m128i c, __m128i d) {
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(c, c), d);
+        return _mm_srli_epi16(_mm_mulhi_epu16(sum, third), 1);
+    };
+    const __m128i Q = _mm_packus_epi16(div3(_mm_unpacklo_epi8(C, zero), _mm_unpacklo_epi8(D, zero)),
+                                       div3(_mm_unpackhi_epi8(C, zero), _mm_unpackhi_epi8(D, zero)));
+
+    Planes T = split(row.top3 + 3 * x, sh);
+    __m128i enter = greater(Q, T.c[0]);
+    const int limit = row.noise + 3;
+    if (limit >= 255) return;  // no combined score exceeds it
+    if (limit >= 0) enter = _mm_and_si128(enter, greater(Q, _mm_set1_epi8(char(limit))));
+    if (_mm_movemask_epi8(enter) == 0) return;
+    const __m128i top = greater(Q, T.c[2]);
+    const __m128i second = _mm_andnot_si128(top, greater(Q, T.c[1]));
+    const __m128i moves = _mm_or_si128(top, second);
+    Planes next;
+    next.c[0] = select(enter, select(moves, T.c[1], Q), T.c[0]);
+    next.c[1] = select(enter, select(top, T.c[2], select(second, Q, T.c[1])), T.c[1]);
+    next.c[2] = select(enter, select(top, Q, T.c[2]), T.c[2]);
+    join(row.top3 + 3 * x, next, sh);
+
+    // Old weight a: 2, 5 or 7 by the rank taken, 8 (keep) where nothing enters; new b = 8 − a.
+    const __m128i a8 = select(enter, select(top, _mm_set1_epi8(2), select(second, _mm_set1_epi8(5), _mm_set1_epi8(7))),
+                              _mm_set1_epi8(8));
+    const __m128i b8 = _mm_sub_epi8(_mm_set1_epi8(8), a8);
+    const __m128i aLo = _mm_unpacklo_epi8(a8, zero), aHi = _mm_unpackhi_epi8(a8, zero);
+    const __m128i bLo = _mm_unpacklo_epi8(b8, zero), bHi = _mm_unpackhi_epi8(b8, zero);
+    const __m128i four = _mm_set1_epi16(4);
+    Planes w = split(row.weighted + 3 * x, sh);
+    for (int ch = 0; ch < 3; ++ch) w.c[ch] = mix(w.c[ch], p.c[ch], aLo, aHi, bLo, bHi, four, 3);
+    join(row.weighted + 3 * x, w, sh);
+    Planes wd = split(row.weighted_depth + 3 * x, sh);
+    wd.c[2] = mix(wd.c[2], _mm_set1_epi8(char(row.code)), aLo, aHi, bLo, bHi, four, 3);
+    join(row.weighted_depth + 3 * x, wd, sh);
+}
+
+}  // namespace
+
+bool mergevectorsupported() { return __builtin_cpu_supports("ssse3"); }
+
+VELTRAN_VECTOR_KERNEL int mergevector(const MergeRow& row, int x0, int x1)
+{
+    static const Shuffles shuffles = makeShuffles();
+    int x = x0;
+    for (; x + 16 <= x1; x += 16) {
+        const Planes p = split(row.pixels + 3 * x, shuffles);
+        mergescales(row, x, p, shuffles);
+        mergetop3(row, x, p, shuffles);
+    }
+    return x;
+}
+
+}  // namespace veltran::detail
+
+#else
+
+namespace veltran::detail {
+bool mergevectorsupported() { return false; }
+int mergevector(const MergeRow&, int x0, int) { return x0; }
+}  // namespace veltran::detail
+
+#endif
