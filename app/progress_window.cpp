@@ -222,7 +222,8 @@ void connectProgressWindow(Workspace& ws, Windows& windows)
     TForm7* form7 = windows.form7;
     ws.host.progress_start = [form7] { form7->start(); };
     ws.host.progress_ready = [form7] { form7->Ready(); };
-    ws.host.process_events = [form7] { form7->processEvents(); };
+    ws.host.progress_step = [form7] { form7->processEvents(); };
+    ws.host.process_events = [] { toolkit::processEvents(); };
     TForm1* form1 = windows.form1;
     form7->refresh_list_caption = [form1] {
         // The placeholder lines of an empty list are no entries to count.

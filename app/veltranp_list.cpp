@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <cmath>
 
+#include "app/io/imagefiles.h"
 #include "app/settings.h"
+#include "engine/errors.h"
 #include "app/veltranp.h"
 #include "app/windows.h"
 #include "editing/ui/image_window.h"
@@ -106,8 +108,12 @@ void TForm1::afterloading()
         if (!format.isEmpty()) ws_.output_format = format.toStdString();
     }
 
-    // The first picture decides the image window's zoom: fit it when it is larger.
-    if (loadEntry) loadEntry(0);
+    // The first picture decides the image window's zoom: fit it when it is larger. A file that
+    // cannot be read is reported once, by the click that follows.
+    try {
+        loadimage(ws_, listrules::fileName(list_->entry(0)).toStdString());
+    } catch (const UserError&) {
+    }
     if (windows_ && ws_.load_width > 0 && ws_.load_height > 0) {
         const int w = windows_->form3->width() - 28;
         ws_.image_zoom = w < ws_.load_width ? std::nearbyint(w * 100.0 / ws_.load_width) : 100.0;
@@ -189,7 +195,10 @@ void TForm1::ListBox1Click()
 
 void TForm1::showListEntry(int index)
 {
-    if (loadEntry) loadEntry(index);
+    if (loadEntry)
+        loadEntry(index);
+    else
+        loadimage(ws_, listrules::fileName(list_->entry(index)).toStdString());
 }
 
 void TForm1::ListBox1DblClick()

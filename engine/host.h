@@ -28,6 +28,10 @@ struct Host {
     // The progress window's `start` and `Ready` (see engine/progress.h); empty when headless.
     std::function<void()> progress_start;
     std::function<void()> progress_ready;
+    // The event processing at the end of one step of a long operation: the only processing
+    // that may advance the progress count, so extra processing inside a step (the time code,
+    // a message) can never push the count past the run-away limit. Empty: process_events.
+    std::function<void()> progress_step;
 
     void processEvents() const
     {

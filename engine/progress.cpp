@@ -20,7 +20,10 @@ ProgressRun::~ProgressRun() { ready(); }
 
 bool ProgressRun::step()
 {
-    ws_.host.processEvents();
+    if (ws_.host.progress_step)
+        ws_.host.progress_step();
+    else
+        ws_.host.processEvents();
     return !ws_.stop_requested;
 }
 

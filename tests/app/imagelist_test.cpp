@@ -17,6 +17,21 @@ using veltran::testing::ScriptedMessages;
 
 namespace {
 
+// Every test file holds a real 1 × 1 picture (a bitmap; pictures are decoded by content), so
+// showing an entry works whatever its name.
+QString writeTinyPicture(const QString& path)
+{
+    static const unsigned char bmp[] = {
+        'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+        40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0,
+        0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // info header
+        10, 20, 30, 0};                                               // one pixel + padding
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+    return path;
+}
+
 class ImageListTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -26,13 +41,8 @@ protected:
     }
     TForm1& main() { return *windows->form1; }
     ImageList& list() { return main().imageList(); }
-    QString make(const QString& name)
-    {
-        QFile f(folder + name);
-        f.open(QIODevice::WriteOnly);
-        f.write("x");
-        return folder + name;
-    }
+    QString make(const QString& name) { return writeTinyPicture(folder + name); }
+
     void add(const QStringList& names)
     {
         QStringList paths;
@@ -78,9 +88,7 @@ TEST_F(ImageListTest, AnotherFolderAsksBeforeClearing)
 {
     add({"a.jpg"});
     QTemporaryDir other;
-    QFile f(other.path() + "/z.jpg");
-    f.open(QIODevice::WriteOnly);
-    f.close();
+    writeTinyPicture(other.path() + "/z.jpg");
     ScriptedMessages boxes;
     boxes.answers = {toolkit::Answer::Cancel};
     main().addImages({other.path() + "/z.jpg"});
@@ -224,7 +232,11 @@ TEST_F(ImageListTest, ClosingAsksAboutGeneratedFiles)
 TEST_F(ImageListTest, AddingAnMpoListsBothHalves)
 {
     QStringList split;
-    main().splitMpo = [&split](const QString& p) { split << p; };
+    main().splitMpo = [&](const QString& p) {
+        split << p;
+        make("s_mpo1.jpg");
+        make("s_mpo2.jpg");
+    };
     add({"s.mpo"});
     EXPECT_EQ(split, QStringList{folder + "s.mpo"});
     EXPECT_EQ(list().entries(), (QStringList{"[X] s_mpo1.jpg", "[X] s_mpo2.jpg"}));

@@ -181,6 +181,10 @@ TEST(ProgressProtocol, SlowStepsWithOneProcessingEachNeverRunAway)
                 for (int i = 0; i < total; ++i) {
                     now += stepMs;  // the work of one image
                     ASSERT_TRUE(run.step());
+                    // Extra processing inside a step (the time code of a name, a message)
+                    // lets events run but never advances the count.
+                    now += stepMs;
+                    ws.host.processEvents();
                 }
                 EXPECT_EQ(ws.progress_count, total);  // the count is the number of images done
             }
