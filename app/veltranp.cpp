@@ -401,6 +401,11 @@ void TForm1::applyScreenColour(ScreenColour colour)
     }
 }
 
+void TForm1::stretch_res_image(double zoom)
+{
+    if (windows_) windows_->form4->stretch_res_image(zoom);
+}
+
 void TForm1::synopsisTick()
 {
     if (!ws_.synopsis_on || !windows_) return;

@@ -64,6 +64,8 @@ public:
     void setHandler(const QString& name, std::function<void()> handler);
     // The one place where menu items get their enabled state.
     void updateMenuStates();
+    // `stretch_res_image`: the result window shows a picture sized like the image window's.
+    void stretch_res_image(double zoom);
     // `Timer2Timer`.
     void synopsisTick();
 

@@ -14,6 +14,7 @@
 #include "engine/errors.h"
 #include "app/veltranp.h"
 #include "app/windows.h"
+#include "app/result_window.h"
 #include "editing/ui/image_window.h"
 #include "toolkit/messages.h"
 #include "toolkit/platform.h"
@@ -258,6 +259,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 bool TForm1::pfilesloeschen()
 {
+    if (windows_)
+        windows_->form4->switchSynopsisOff();
     ws_.synopsis_on = false;
     const int n = list_->countGenerated();
     if (n == 0) return true;
