@@ -1,6 +1,9 @@
 // Creating the program's windows.
 #include "app/windows.h"
 
+#include <QListWidget>
+#include <QSignalBlocker>
+
 #include "app/progress_window.h"
 #include "app/result_window.h"
 #include "editing/ui/image_window.h"
@@ -60,6 +63,15 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->form3d = shell("TForm3d", "VELTRAN 3D display");
     connectProgressWindow(ws, *w);
     connectResultWindow(ws, *w);
+    connectImageWindow(ws, *w);
+    // Started with file names: the image window shows the first entry itself.
+    if (ws.started_with_files && ws.marked_count > 0) {
+        {
+            const QSignalBlocker quiet(w->form1->ListBox1);
+            w->form1->ListBox1->setCurrentRow(0);
+        }
+        w->form3->showStartEntry(listrules::fileName(w->form1->imageList().entry(0)));
+    }
 
     w->form1->show();
     w->form3->show();
