@@ -1,6 +1,7 @@
 // veltran-stack: the headless stacker. It runs the desktop program's own stacking run
 // (BnGoStackClick) over files named on the command line, reading and writing them with the
 // program's own picture input and output, and can write the built-in sample series.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -192,6 +193,10 @@ int stackFiles(const cli::CommandLine& cl)
 
 int main(int argc, char** argv)
 {
+    // Every frame replaces pictures of the same size; keeping freed blocks in the heap lets
+    // the next frame reuse them instead of mapping and clearing fresh pages each time.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const std::vector<std::string> args(argv + 1, argv + argc);
     cli::CommandLine cl;
     try {

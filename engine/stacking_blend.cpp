@@ -8,6 +8,7 @@
 
 #include "engine/errors.h"
 #include "engine/stacking.h"
+#include "engine/stacking_rows.h"
 
 namespace veltran {
 
@@ -67,29 +68,53 @@ ScaleWeights fixedweights(int f)
     return {0, 0, 255};
 }
 
+namespace detail {
+
+void blendpixels(const BlendRow& row, int x0, int x1)
+{
+    const ScaleWeights fixed{row.cf, row.cm, row.cc};
+    const std::uint8_t *f = row.stack[0], *mi = row.stack[1], *co = row.stack[2];
+    const std::uint8_t *sf = row.score[0], *sm = row.score[1], *sc = row.score[2];
+    std::uint8_t* r = row.result;
+    std::uint8_t* di = row.depthindex;
+    for (int x = x0; x < x1; ++x) {
+        const int i = 3 * x;
+        const ScaleWeights k = row.smart ? smartweights(sf[i], sm[i], sc[i]) : fixed;
+        const unsigned cf = unsigned(k.cf), cm = unsigned(k.cm), cc = unsigned(k.cc);
+        for (int c = 0; c < 3; ++c) r[i + c] = std::uint8_t((f[i + c] * cf + mi[i + c] * cm + co[i + c] * cc) >> 8);
+        di[i] = std::uint8_t((cf * sf[i] + cm * sm[i] + cc * sc[i]) >> 8);
+        di[i + 1] = mi[i + 1];
+        di[i + 2] = std::uint8_t((cf * sf[i + 2] + cm * sm[i + 2] + cc * sc[i + 2]) >> 8);
+    }
+}
+
+}  // namespace detail
+
 void blendscales(Workspace& ws, bool smart, int filter)
 {
-    ws.bmp_result = ws.bmp_stack_mid;
-    ws.bmp_depthindex = ws.bmp_stack_mid;
-    const int w = ws.bmp_result.width(), h = ws.bmp_result.height();
+    // Every byte of the result and the depth index is written below (the index's green byte
+    // is the medium stack's), so they only take the stacks' size.
+    const int w = ws.bmp_stack_mid.width(), h = ws.bmp_stack_mid.height();
+    ws.bmp_result.reshape(w, h);
+    ws.bmp_depthindex.reshape(w, h);
     const ScaleWeights fixed = fixedweights(filter);
+    detail::BlendRow row{};
+    row.smart = smart;
+    row.cf = fixed.cf;
+    row.cm = fixed.cm;
+    row.cc = fixed.cc;
+    const bool vector = detail::blendvectorsupported();
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* f = ws.bmp_stack_fine.row(y);
-        const std::uint8_t* mi = ws.bmp_stack_mid.row(y);
-        const std::uint8_t* co = ws.bmp_stack_coarse.row(y);
-        const std::uint8_t* sf = ws.bmp_score_fine.row(y);
-        const std::uint8_t* sm = ws.bmp_score_mid.row(y);
-        const std::uint8_t* sc = ws.bmp_score_coarse.row(y);
-        std::uint8_t* r = ws.bmp_result.row(y);
-        std::uint8_t* di = ws.bmp_depthindex.row(y);
-        for (int x = 0; x < w; ++x) {
-            const int i = 3 * x;
-            const ScaleWeights k = smart ? smartweights(sf[i], sm[i], sc[i]) : fixed;
-            const unsigned cf = unsigned(k.cf), cm = unsigned(k.cm), cc = unsigned(k.cc);
-            for (int c = 0; c < 3; ++c) r[i + c] = std::uint8_t((f[i + c] * cf + mi[i + c] * cm + co[i + c] * cc) >> 8);
-            di[i] = std::uint8_t((cf * sf[i] + cm * sm[i] + cc * sc[i]) >> 8);
-            di[i + 2] = std::uint8_t((cf * sf[i + 2] + cm * sm[i + 2] + cc * sc[i + 2]) >> 8);
-        }
+        row.stack[0] = ws.bmp_stack_fine.row(y);
+        row.stack[1] = ws.bmp_stack_mid.row(y);
+        row.stack[2] = ws.bmp_stack_coarse.row(y);
+        row.score[0] = ws.bmp_score_fine.row(y);
+        row.score[1] = ws.bmp_score_mid.row(y);
+        row.score[2] = ws.bmp_score_coarse.row(y);
+        row.result = ws.bmp_result.row(y);
+        row.depthindex = ws.bmp_depthindex.row(y);
+        const int done = vector ? detail::blendvector(row, 0, w) : 0;
+        detail::blendpixels(row, done, w);
     }
 }
 

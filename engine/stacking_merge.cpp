@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/stacking.h"
-#include "engine/stacking_merge_rows.h"
+#include "engine/stacking_rows.h"
 
 namespace veltran {
 

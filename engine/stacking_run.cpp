@@ -129,6 +129,8 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
         if (plan.unreadable.count(name)) continue;
         const std::uint8_t code = depthcode(k, n);
         const double factor = contrastfactor(code, p);
+        // The previous frame is let go first, so two frames are never held at once.
+        ws.bmp_load = Image();
         try {
             hooks.load(ws, name);
         } catch (const UserError&) {
@@ -247,9 +249,12 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
     makedepthmap(ws, noise, s.weighted_percent);
     show(hooks, ws.bmp_result);
 
-    ws.bmp_overlay = ws.bmp_result;
-    makeoverlay(ws.bmp_overlay, ws.bmp_depthmap);
-    if (hooks.show_overlay) hooks.show_overlay(ws.bmp_overlay, kOverlayText);
+    // The overlay exists only to be looked at; without an image window it is not made.
+    if (hooks.show_overlay) {
+        ws.bmp_overlay = ws.bmp_result;
+        makeoverlay(ws.bmp_overlay, ws.bmp_depthmap);
+        hooks.show_overlay(ws.bmp_overlay, kOverlayText);
+    }
     ws.stack_prepared = true;
 
     finishstack(ws, list, hooks, out);

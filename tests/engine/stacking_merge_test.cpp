@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/stacking_merge_rows.h"
+#include "engine/stacking_rows.h"
 
 using namespace veltran::detail;
 
@@ -88,5 +88,42 @@ TEST(MergeKernels, VectorRowsEqualOnePixelAtATime)
         EXPECT_EQ(done, x0 + (x1 - x0) / 16 * 16);
         mergepixels(vector.row(code, noise), done, x1);
         EXPECT_TRUE(plain == vector) << "width " << width << " code " << int(code) << " noise " << noise;
+    }
+}
+
+TEST(BlendKernels, VectorRowsEqualOnePixelAtATime)
+{
+    if (!blendvectorsupported()) GTEST_SKIP() << "no vector kernel on this processor";
+    std::mt19937 rng(11);
+    for (int round = 0; round < 40; ++round) {
+        const int width = 16 + round * 7;
+        RowData in(width, rng);
+        // Scores small enough to reach the coarse branch of the Smart filter now and then.
+        if (round % 2)
+            for (int s = 0; s < 3; ++s)
+                for (std::size_t i = 0; i < in.score[s].size(); i += 3) in.score[s][i] = std::uint8_t(in.score[s][i] % 12);
+        const int f = 1 + round % 13;
+        const int fixed[13][3] = {{220, 35, 0}, {165, 90, 0}, {110, 145, 0}, {55, 200, 0}, {0, 255, 0},
+                                  {60, 155, 40}, {40, 135, 80}, {20, 115, 120}, {0, 95, 160}, {0, 0, 255},
+                                  {0, 0, 255}, {0, 0, 255}, {0, 0, 255}};
+        std::vector<std::uint8_t> result[2], index[2];
+        for (int v = 0; v < 2; ++v) {
+            result[v].assign(in.pixels.size(), 0);
+            index[v].assign(in.pixels.size(), 0);
+            BlendRow row{};
+            for (int s = 0; s < 3; ++s) {
+                row.stack[s] = in.stack[s].data();
+                row.score[s] = in.score[s].data();
+            }
+            row.result = result[v].data();
+            row.depthindex = index[v].data();
+            row.smart = round % 3 != 0;
+            row.cf = fixed[f - 1][0], row.cm = fixed[f - 1][1], row.cc = fixed[f - 1][2];
+            const int done = v ? blendvector(row, 0, width) : 0;
+            EXPECT_EQ(done, v ? width / 16 * 16 : 0);
+            blendpixels(row, done, width);
+        }
+        EXPECT_EQ(result[0], result[1]) << "round " << round;
+        EXPECT_EQ(index[0], index[1]) << "round " << round;
     }
 }

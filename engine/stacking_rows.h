@@ -1,5 +1,6 @@
-// The row kernels of the scoring pass, shared by the plain version and the vector version for
-// processors that have SSSE3. Both give the same bytes. Not part of the engine's interface.
+// Row kernels of the stacking passes that run for every pixel of every frame or result: a plain
+// version, and a vector version for processors with SSSE3 that gives the same bytes. Not part
+// of the engine's interface.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +32,22 @@ void mergepixels(const MergeRow& row, int x0, int x1);
 bool mergevectorsupported();
 // Pixels x0.. in groups of 16; returns the first pixel not done (the rest is for mergepixels).
 int mergevector(const MergeRow& row, int x0, int x1);
+
+// One row of blendscales: the three stacks and their scores in, the result and the depth index
+// out. With the Smart filter the weights follow each pixel's scores, otherwise they are fixed.
+struct BlendRow {
+    const std::uint8_t* stack[3];
+    const std::uint8_t* score[3];
+    std::uint8_t* result;
+    std::uint8_t* depthindex;
+    bool smart;
+    int cf, cm, cc;  // the fixed weights
+};
+
+void blendpixels(const BlendRow& row, int x0, int x1);
+bool blendvectorsupported();
+// Pixels x0.. in groups of 16 (processors with SSSE3 only, else none); returns the first
+// pixel not done.
+int blendvector(const BlendRow& row, int x0, int x1);
 
 }  // namespace veltran::detail

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Stacking speed and memory against decoding alone, on sample series written by veltran-stack:
+# 10 frames at 2048 × 1536 and at 6000 × 4000 (JPEG quality 95), plus 40-frame series of both
+# sizes to show that memory does not grow with the number of frames.
+#
+#   bash bench/stack_bench.sh [build folder] [work folder]
+#
+# Each measurement is the best of three runs (wall clock, single thread); peak memory is the
+# maximum resident size /usr/bin/time reports. Targets: stacking ≤ 3 × decoding, peak ≤ 25 ×
+# the bytes of one frame + 100 MB, and the 40-frame peak within 5 % of the 10-frame peak.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$here/build}"
+work="${2:-$(mktemp -d /tmp/veltran_bench.XXXXXX)}"
+stacker="$build/bin/veltran-stack"
+[ -x "$stacker" ] || { echo "no $stacker: build first (ninja -C $build veltran-stack)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is needed (Debian package time)" >&2; exit 1; }
+mkdir -p "$work"
+
+series() {  # name width height frames
+  local dir="$work/$1"
+  if [ ! -f "$dir/sample_$(printf %02d "$4").jpg" ]; then
+    rm -rf "$dir"
+    "$stacker" --make-sample "$dir" --size "$2x$3" --frames "$4" --quality 95 >/dev/null
+  fi
+  echo "$dir"
+}
+
+# best of three: prints "seconds peak_kb"
+measure() {
+  local best_s="" best_kb=0 s kb
+  for _ in 1 2 3; do
+    /usr/bin/time -f "%e %M" -o "$work/.time" "$@" >/dev/null 2>&1
+    read -r s kb <"$work/.time"
+    if [ -z "$best_s" ] || awk "BEGIN{exit !($s < $best_s)}"; then best_s=$s; fi
+    [ "$kb" -gt "$best_kb" ] && best_kb=$kb
+  done
+  echo "$best_s $best_kb"
+}
+
+printf "%-11s %6s %9s %9s %6s %9s %9s\n" size frames decode_s stack_s ratio peak_MB limit_MB
+declare -A peak
+for spec in "2048 1536 10" "2048 1536 40" "6000 4000 10" "6000 4000 40"; do
+  read -r w h n <<<"$spec"
+  dir=$(series "s${w}x${h}_$n" "$w" "$h" "$n")
+  out="$work/out_${w}x${h}_$n"
+  rm -rf "$out"; mkdir -p "$out"
+  read -r dec _ < <(measure "$stacker" --decode-only "$dir"/sample_*.jpg)
+  read -r stk kb < <(measure "$stacker" --output-dir "$out" "$dir"/sample_*.jpg)
+  frame_mb=$(awk "BEGIN{printf \"%.1f\", $w*$h*3/1048576}")
+  limit=$(awk "BEGIN{printf \"%.0f\", 25*$frame_mb+100}")
+  peak["$w.$n"]=$kb
+  printf "%-11s %6d %9.2f %9.2f %6.2f %9.0f %9.0f\n" "${w}x${h}" "$n" "$dec" "$stk" \
+    "$(awk "BEGIN{print $stk/$dec}")" "$(awk "BEGIN{print $kb/1024}")" "$limit"
+done
+for w in 2048 6000; do
+  awk -v a="${peak[$w.10]}" -v b="${peak[$w.40]}" -v w="$w" \
+    'BEGIN{printf "peak 40 vs 10 frames at width %s: %+.1f %%\n", w, (b-a)*100/a}'
+done
+echo "series and results in $work"
