@@ -99,62 +99,98 @@ std::vector<int> dischalfwidths(int r)
 
 }  // namespace
 
-void reshapepatches(Workspace& ws, int radius, int noise)
+namespace {
+
+// Narrowing: a pixel of the patch (score ≥ d) leaves it when a weak pixel (score 1..d − 1) lies
+// within the disc. Each row first gets every pixel's distance to the nearest weak pixel in
+// that row; the disc holds a weak pixel when some row of it has one within its half-width.
+void narrowpatches(const Image& copy, Image& out, int R, int d, const std::vector<int>& hw)
 {
-    Image& di = ws.bmp_depthindex;
-    const Image copy = di;  // every neighbour is read from the index as it was before the pass
-    const int w = di.width(), h = di.height();
-    const int d = 3 * noise;
-    const int R = std::abs(radius);
-    if (R == 0 || w - R <= R || h - R <= R) return;
-    const std::vector<int> hw = dischalfwidths(R);
-    PrefixRows first(w, 2 * R + 1), second(w, 2 * R + 1);
+    const int w = copy.width(), h = copy.height();
+    const std::uint8_t leaving = std::uint8_t(std::clamp(d - 1, 0, 255));
+    const std::int16_t far = std::int16_t(R + 1);
+    std::vector<std::vector<std::int16_t>> dist(std::size_t(2 * R + 1), std::vector<std::int16_t>(std::size_t(w)));
     auto buildRow = [&](int y) {
-        if (radius < 0) {
-            first.build(copy, y, [d](const std::uint8_t* p) { return std::uint64_t(p[0] >= 1 && p[0] < d); });
-        } else {
-            first.build(copy, y, [d](const std::uint8_t* p) { return std::uint64_t(p[0] >= d ? p[0] : 0); });
-            second.build(copy, y, [d](const std::uint8_t* p) {
-                return std::uint64_t(p[0] >= d ? unsigned(p[0]) * p[2] : 0);
-            });
+        std::int16_t* dd = dist[std::size_t(y % (2 * R + 1))].data();
+        const std::uint8_t* c = copy.row(y);
+        int last = -(R + 1);
+        for (int x = 0; x < w; ++x) {
+            if (c[3 * x] >= 1 && c[3 * x] < d) last = x;
+            dd[x] = std::int16_t(std::min(x - last, int(far)));
+        }
+        last = w + R + 1;
+        for (int x = w - 1; x >= 0; --x) {
+            if (c[3 * x] >= 1 && c[3 * x] < d) last = x;
+            dd[x] = std::min(dd[x], std::int16_t(std::min(last - x, int(far))));
         }
     };
     for (int y = 0; y < 2 * R; ++y) buildRow(y);
+    std::vector<std::int16_t> reach(static_cast<std::size_t>(w));
+    for (int y = R; y < h - R; ++y) {
+        buildRow(y + R);
+        std::fill(reach.begin(), reach.end(), far);
+        for (int j = -R; j <= R; ++j) {
+            const std::int16_t* dd = dist[std::size_t((y + j) % (2 * R + 1))].data();
+            const std::int16_t k = std::int16_t(hw[std::size_t(j + R)]);
+            for (int x = R; x < w - R; ++x) reach[std::size_t(x)] = std::min(reach[std::size_t(x)], std::int16_t(dd[x] - k));
+        }
+        const std::uint8_t* c = copy.row(y);
+        std::uint8_t* o = out.row(y);
+        for (int x = R; x < w - R; ++x)
+            if (c[3 * x] >= d && reach[std::size_t(x)] <= 0) {
+                o[3 * x] = leaving;
+                o[3 * x + 2] = 127;
+            }
+    }
+}
+
+// Widening: a pixel outside the patch (score ≤ d) joins it when the disc holds patch pixels,
+// taking d + 1 and their score-weighted mean depth. Disc sums come from row prefix sums.
+void widenpatches(const Image& copy, Image& out, int R, int d, const std::vector<int>& hw)
+{
+    const int w = copy.width(), h = copy.height();
     // A score of d + 1 above 255 cannot be stored; the top score keeps such pixels in the patch.
     const std::uint8_t joined = std::uint8_t(std::min(d + 1, 255));
-    const std::uint8_t left = std::uint8_t(std::clamp(d - 1, 0, 255));
+    PrefixRows scores(w, 2 * R + 1), depths(w, 2 * R + 1);
+    auto buildRow = [&](int y) {
+        scores.build(copy, y, [d](const std::uint8_t* p) { return std::uint64_t(p[0] >= d ? p[0] : 0); });
+        depths.build(copy, y, [d](const std::uint8_t* p) { return std::uint64_t(p[0] >= d ? unsigned(p[0]) * p[2] : 0); });
+    };
+    for (int y = 0; y < 2 * R; ++y) buildRow(y);
     for (int y = R; y < h - R; ++y) {
         buildRow(y + R);
         const std::uint8_t* c = copy.row(y);
-        std::uint8_t* out = di.row(y);
+        std::uint8_t* o = out.row(y);
         for (int x = R; x < w - R; ++x) {
-            const int blue = c[3 * x];
-            if (radius < 0) {
-                if (blue < d) continue;
-                std::uint64_t weak = 0;
-                for (int j = -R; j <= R && weak == 0; ++j) {
-                    const int k = hw[std::size_t(j + R)];
-                    weak += first.span(y + j, x - k, x + k);
-                }
-                if (weak > 0) {
-                    out[3 * x] = left;
-                    out[3 * x + 2] = 127;
-                }
-            } else {
-                if (blue > d) continue;
-                std::uint64_t S = 0, T = 0;
-                for (int j = -R; j <= R; ++j) {
-                    const int k = hw[std::size_t(j + R)];
-                    S += first.span(y + j, x - k, x + k);
-                    T += second.span(y + j, x - k, x + k);
-                }
-                if (S > 0) {
-                    out[3 * x] = joined;
-                    out[3 * x + 2] = std::uint8_t((T + S / 2) / S);
-                }
+            if (c[3 * x] > d) continue;
+            std::uint64_t S = 0, T = 0;
+            for (int j = -R; j <= R; ++j) {
+                const int k = hw[std::size_t(j + R)];
+                S += scores.span(y + j, x - k, x + k);
+                T += depths.span(y + j, x - k, x + k);
+            }
+            if (S > 0) {
+                o[3 * x] = joined;
+                o[3 * x + 2] = std::uint8_t((T + S / 2) / S);
             }
         }
     }
+}
+
+}  // namespace
+
+void reshapepatches(Workspace& ws, int radius, int noise)
+{
+    Image& di = ws.bmp_depthindex;
+    const int w = di.width(), h = di.height();
+    const int R = std::abs(radius);
+    if (R == 0 || w - R <= R || h - R <= R) return;
+    const Image copy = di;  // every neighbour is read from the index as it was before the pass
+    const std::vector<int> hw = dischalfwidths(R);
+    if (radius < 0)
+        narrowpatches(copy, di, R, 3 * noise, hw);
+    else
+        widenpatches(copy, di, R, 3 * noise, hw);
 }
 
 }  // namespace veltran

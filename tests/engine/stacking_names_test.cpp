@@ -7,15 +7,8 @@ using namespace veltran;
 
 TEST(StackNames, SuffixesStandInReverseOrderOfTheirRules)
 {
-    StackingSettings s;
-    s.noise = "1";
-    s.patches = "-2";
-    s.smart_filter = false;
-    s.fixed_filter = "7";
-    s.prefer_high = true;
-    s.preference = "30";
-    s.weighted_percent = 20;
-    s.align = true;
+    const StackingSettings s{.noise = "1", .patches = "-2", .smart_filter = false, .fixed_filter = "7",
+                             .prefer_high = true, .preference = "30", .weighted_percent = 20, .align = true};
     EXPECT_EQ(stacksuffix(s, BackgroundMode::Darkest, ".jpg"), "_sup1_pa-2_Hi30_fil7_bgdark_wav20_al1.jpg");
 
     struct { const char* noise; const char* patches; bool low; bool enhance; bool align2; BackgroundMode bg; const char* suffix; } cases[] = {
