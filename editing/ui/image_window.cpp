@@ -257,7 +257,7 @@ void TForm3::setPicture(const Image& picture)
     const auto a = selection::area(state_);
     if (a.x1 > picture_.width() || a.y1 > picture_.height()) selection::clear(state_);
     showSelection();
-    Image1->update();
+    Image1->pictureReplaced();
 }
 
 void TForm3::showEntry(const Image& picture, const QString& fileName)
@@ -292,7 +292,7 @@ void TForm3::showStartEntry(const QString& fileName)
     malgrossklein(ws_.image_zoom);
 }
 
-void TForm3::pictureChanged() { Image1->update(); }
+void TForm3::pictureChanged() { Image1->pictureReplaced(); }
 
 void TForm3::pictureChanged(int x0, int y0, int x1, int y1) { Image1->pictureChanged(x0, y0, x1, y1); }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/display_reduction.h"
 #include "toolkit/platform.h"
 
 namespace veltran {
@@ -28,7 +29,24 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent)
 void PictureView::setPicture(const Image* picture)
 {
     picture_ = picture;
+    pictureReplaced();
+}
+
+void PictureView::pictureReplaced()
+{
+    reductions_.clear();
     update();
+}
+
+const Image& PictureView::reduction(int n)
+{
+    while (int(reductions_.size()) < n) {
+        const Image& from = reductions_.empty() ? *picture_ : reductions_.back();
+        Image half;
+        halveForDisplay(from, half);
+        reductions_.push_back(std::move(half));
+    }
+    return reductions_[std::size_t(n) - 1];
 }
 
 void PictureView::setDisplayedSize(QSize size)
@@ -90,7 +108,21 @@ void PictureView::setFigures(std::vector<outline::Figure> figures)
     for (const auto& f : figures_) updateFigure(f);
 }
 
-void PictureView::pictureChanged(int x0, int y0, int x1, int y1) { update(toDisplay(x0, y0, x1, y1, 2)); }
+void PictureView::pictureChanged(int x0, int y0, int x1, int y1)
+{
+    // Carry the change down through the reductions made so far.
+    const Image* from = picture_;
+    int fx0 = x0, fy0 = y0, fx1 = x1, fy1 = y1;
+    for (Image& half : reductions_) {
+        halveForDisplay(*from, half, fx0, fy0, fx1, fy1);
+        fx0 /= 2;
+        fy0 /= 2;
+        fx1 = (fx1 + 1) / 2;
+        fy1 = (fy1 + 1) / 2;
+        from = &half;
+    }
+    update(toDisplay(x0, y0, x1, y1, 2));
+}
 
 void PictureView::paintEvent(QPaintEvent* event)
 {
@@ -99,18 +131,25 @@ void PictureView::paintEvent(QPaintEvent* event)
     const QRect exposed = event->rect() & rect();
     p.setClipRect(exposed);
 
+    // Shrunk far, the picture is painted from the reduction closest above the displayed size,
+    // so every screen pixel still averages the pixels it covers.
+    const double sx = scaleX(), sy = scaleY();
+    int n = 0;
+    while (std::min(sx, sy) * double(2 << n) <= 1.0) ++n;
+    const Image& source = n > 0 ? reduction(n) : *picture_;
+    const double lx = sx * double(1 << n), ly = sy * double(1 << n);  // display pixels per source pixel
+
     // Scale only the source pixels under the exposed area (with a margin for the smooth
     // filter's neighbours, so the edges of separately painted strips match).
-    const double sx = scaleX(), sy = scaleY();
-    const int pw = picture_->width(), ph = picture_->height();
-    const int x0 = std::max(0, int(std::floor(exposed.left() / sx)) - 2);
-    const int y0 = std::max(0, int(std::floor(exposed.top() / sy)) - 2);
-    const int x1 = std::min(pw, int(std::ceil((exposed.right() + 1) / sx)) + 2);
-    const int y1 = std::min(ph, int(std::ceil((exposed.bottom() + 1) / sy)) + 2);
+    const int pw = source.width(), ph = source.height();
+    const int x0 = std::max(0, int(std::floor(exposed.left() / lx)) - 2);
+    const int y0 = std::max(0, int(std::floor(exposed.top() / ly)) - 2);
+    const int x1 = std::min(pw, int(std::ceil((exposed.right() + 1) / lx)) + 2);
+    const int y1 = std::min(ph, int(std::ceil((exposed.bottom() + 1) / ly)) + 2);
     if (x1 > x0 && y1 > y0) {
         // Shrunk views are filtered; enlarged ones show the pixels as sharp squares.
-        p.setRenderHint(QPainter::SmoothPixmapTransform, sx < 1.0 || sy < 1.0);
-        p.drawImage(QRectF(x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy), toolkit::displayView(*picture_),
+        p.setRenderHint(QPainter::SmoothPixmapTransform, lx < 1.0 || ly < 1.0);
+        p.drawImage(QRectF(x0 * lx, y0 * ly, (x1 - x0) * lx, (y1 - y0) * ly), toolkit::displayView(source),
                     QRectF(x0, y0, x1 - x0, y1 - y0));
     }
 

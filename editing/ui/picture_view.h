@@ -19,7 +19,11 @@ public:
     explicit PictureView(QWidget* parent = nullptr);
 
     // The picture to show; the view keeps the pointer and never owns or changes the picture.
+    // Whoever changes its pixels tells the view (pictureChanged), since small zooms are painted
+    // from reductions of it that the view keeps.
     void setPicture(const Image* picture);
+    // The whole picture changed (content or size).
+    void pictureReplaced();
     // Displayed size of the whole picture (the widget's size).
     void setDisplayedSize(QSize size);
 
@@ -45,8 +49,11 @@ private:
     int penWidth() const;
     void updateCorners(const QLine& corners);
     void updateFigure(const outline::Figure& f);
+    // Reduction n of the picture (1: half size, 2: quarter, …), made when first needed.
+    const Image& reduction(int n);
 
     const Image* picture_ = nullptr;
+    std::vector<Image> reductions_;  // [0] half size, [1] quarter size, …
     std::optional<QLine> selection_;
     std::vector<outline::Figure> figures_;
 };

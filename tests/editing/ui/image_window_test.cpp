@@ -179,6 +179,24 @@ TEST(ImageWindow, FiguresShowOnScreenButNeverReachThePixels)
     w.form.Copyselection(true);                // no selection: bmp_scratch stays as it was
     EXPECT_TRUE(w.ws.bmp_scratch.empty());
 
+    // Shrunk, a screen pixel shows the mean of the pixels it covers, not one of them.
+    Image checker(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) checker.setPixel(x, y, (x + y) % 2 ? Image::Bgr{255, 255, 255} : Image::Bgr{});
+    w.form.showPicture(checker);
+    w.ws.image_zoom = 25;
+    w.form.redrawAtZoom();
+    const QImage small = w.form.view()->grab().toImage();
+    ASSERT_EQ(small.size(), QSize(16, 16));
+    EXPECT_NEAR(small.pixelColor(7, 9).red(), 128, 1);
+    w.form.picture().setPixel(0, 0, {255, 255, 255});
+    w.form.picture().setPixel(1, 1, {255, 255, 255});
+    w.form.pictureChanged(0, 0, 2, 2);  // a tool changed a corner: the reduced view follows
+    EXPECT_GT(w.form.view()->grab().toImage().pixelColor(0, 0).red(), 128 + 30);
+    w.form.showPicture(original);
+    w.ws.image_zoom = 100;
+    w.form.redrawAtZoom();
+
     // No outline near the border; erasing leaves the radius at 0.
     w.form.drawoutline(5, 45, 8);
     EXPECT_FALSE(w.form.state().outline_shown);
@@ -312,6 +330,15 @@ TEST(ImageWindow, GeometryCloseAndSynopsis)
 
     EXPECT_FALSE(w.form.close());
     EXPECT_TRUE(w.form.isVisible());
+
+    // Activation points the help at this window and saves the picture's middle.
+    w.form.showPicture(pattern(41, 30));
+    w.form.activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.form.isActiveWindow());
+    EXPECT_EQ(w.ws.help_page, "form3_101.htm");
+    EXPECT_EQ(w.ws.scroll_mid_x, 20);  // 20.5 rounds to even
+    EXPECT_EQ(w.ws.scroll_mid_y, 15);
 
     std::vector<SynopsisView> followed;
     w.form.followInResult = [&](const SynopsisView& v) { followed.push_back(v); };
