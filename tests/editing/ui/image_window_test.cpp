@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -238,6 +241,17 @@ TEST(ImageWindow, PrevAndNextWrapThroughTheList)
     w.item("Prev1")->trigger();
     w.item("Prev1")->trigger();  // first → last
     EXPECT_EQ(shown, (std::vector<int>{0, 1, 0, 2}));
+
+    // An entry dragged from the list onto the picture is shown.
+    QListWidget source;
+    source.addItems({"[X] a.jpg", "[X] b.jpg", "[X] c.jpg"});
+    std::unique_ptr<QMimeData> dragged(source.model()->mimeData({source.model()->index(1, 0)}));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w.form, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, dragged.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w.form, &drop);
+    EXPECT_EQ(shown.back(), 1);
 
     int starts = 0;
     w.form.startSlideShow = [&] { ++starts; };
