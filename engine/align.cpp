@@ -7,6 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "engine/align_transform.h"
 #include "engine/pixgraph.h"
 #include "engine/pixgraph_detail.h"
 
@@ -29,19 +30,39 @@ void requireSameGrey(const Image& a, const Image& b)
 // A whole number of search pixels after a trial step of a fractional size.
 std::int32_t wholeSteps(long double v) { return std::int32_t(std::nearbyint(v)); }
 
-}  // namespace
+// A grey picture the search reads.
+struct GreyPicture {
+    const Image& grey;
+    int width() const { return grey.width(); }
+    int height() const { return grey.height(); }
+    std::uint8_t at(int x, int y) const { return grey.grey(x, y); }
+};
 
-void resetalign(AlignState& state, const Workspace& ws)
-{
-    state = AlignState{};
-    state.options.resize = ws.resize_during_alignment;
-    state.options.rotation = ws.correct_rotation;
-}
+// The grey picture of a 24-bit frame at full or half size, as greybmp (and halfsize) would
+// make it, worked out only at the points the search reads: a search reads a few hundred
+// thousand points, far fewer than a camera frame has pixels.
+struct FrameGrey {
+    const Image& frame;
+    int f;  // 1: full size, 2: half size
 
-std::uint32_t matcherror(const Image& greyRef, const Image& greyImg, std::int32_t dx, std::int32_t dy,
-                         double s, double a, bool rotation)
+    static int greyOf(const std::uint8_t* p) { return (47 * p[0] + 128 * p[1] + 80 * p[2] + 127) >> 8; }
+    int width() const { return f == 1 ? frame.width() : (frame.width() + 1) / 2; }
+    int height() const { return f == 1 ? frame.height() : (frame.height() + 1) / 2; }
+    std::uint8_t at(int x, int y) const
+    {
+        if (f == 1) return std::uint8_t(greyOf(frame.row(y) + 3 * std::size_t(x)));
+        // Halving leaves its last row and column black.
+        if (x + 1 >= width() || y + 1 >= height()) return 0;
+        const std::uint8_t* a = frame.row(2 * y) + 6 * std::size_t(x);
+        const std::uint8_t* b = frame.row(2 * y + 1) + 6 * std::size_t(x);
+        return std::uint8_t((greyOf(a) + greyOf(a + 3) + greyOf(b) + greyOf(b + 3) + 2) >> 2);
+    }
+};
+
+template <class Grey>
+std::uint32_t mismatch(const Grey& greyRef, const Grey& greyImg, std::int32_t dx, std::int32_t dy, double s, double a,
+                       bool rotation)
 {
-    requireSameGrey(greyRef, greyImg);
     const int w = greyRef.width(), h = greyRef.height();
     if (w == 0 || h == 0) return 0;
     // The grid's shape follows the picture's; its counts and steps are 16-bit quantities.
@@ -66,7 +87,6 @@ std::uint32_t matcherror(const Image& greyRef, const Image& greyImg, std::int32_
         const int y = stepY * i;
         // Only points more than 10 % of the height from the top and bottom edges.
         if (!(10 * y > h && 10 * y < 9 * h)) continue;
-        const std::uint8_t* refRow = greyRef.row(y);
         const double v0 = double(y + dy) - cy;
         const int offset = (stepX * (i % 2)) / 2;  // odd rows sit half a step to the right
         for (int j = 4; j <= cols - 5; ++j) {
@@ -87,21 +107,21 @@ std::uint32_t matcherror(const Image& greyRef, const Image& greyImg, std::int32_
             // outside the other picture has nothing to compare with and is skipped, so a far
             // trial cannot read outside the picture or count its edge as a match.
             if (!(rx >= 0.0 && rx < double(w) && ry >= 0.0 && ry < double(h))) continue;
-            sum += absdiff(refRow[x], greyImg.row(int(ry))[int(rx)]);
+            sum += absdiff(greyRef.at(x, y), greyImg.at(int(rx), int(ry)));
         }
     }
     return sum;
 }
 
-AlignSteps alignsearch(AlignState& state, const Image& greyRef, const Image& greyImg)
+template <class Grey>
+AlignSteps search(AlignState& state, const Grey& greyRef, const Grey& greyImg)
 {
-    requireSameGrey(greyRef, greyImg);
     const int w = greyRef.width(), h = greyRef.height();
     AlignSteps steps;
     if (w == 0 || h == 0) return steps;
     const bool rotation = state.options.rotation;
     auto error = [&](std::int32_t dx, std::int32_t dy, double s, double a) {
-        return matcherror(greyRef, greyImg, dx, dy, s, a, rotation);
+        return mismatch(greyRef, greyImg, dx, dy, s, a, rotation);
     };
 
     const long double wide = 0.9L * w, high = 0.9L * h;
@@ -170,26 +190,42 @@ AlignSteps alignsearch(AlignState& state, const Image& greyRef, const Image& gre
     return steps;
 }
 
+}  // namespace
+
+void resetalign(AlignState& state, const Workspace& ws)
+{
+    state = AlignState{};
+    state.options.resize = ws.resize_during_alignment;
+    state.options.rotation = ws.correct_rotation;
+}
+
+std::uint32_t matcherror(const Image& greyRef, const Image& greyImg, std::int32_t dx, std::int32_t dy, double s,
+                         double a, bool rotation)
+{
+    requireSameGrey(greyRef, greyImg);
+    return mismatch(GreyPicture{greyRef}, GreyPicture{greyImg}, dx, dy, s, a, rotation);
+}
+
+AlignSteps alignsearch(AlignState& state, const Image& greyRef, const Image& greyImg)
+{
+    requireSameGrey(greyRef, greyImg);
+    return search(state, GreyPicture{greyRef}, GreyPicture{greyImg});
+}
+
 Image& alignimage(AlignState& state, const Image& reference, Image& image, bool halve)
 {
     if (reference.isGrey() || image.isGrey() || reference.width() != image.width() ||
         reference.height() != image.height())
         throw std::invalid_argument("alignimage: 24-bit pictures of the same size expected");
-    Image greyRef, greyImg;
-    greybmp(reference, greyRef);
-    greybmp(image, greyImg);
     const int f = halve || (long long)reference.width() * reference.height() >= kHalveFromPixels ? 2 : 1;
-    if (f == 2) {
-        halfsize(greyRef, greyRef);
-        halfsize(greyImg, greyImg);
-    }
-
     const std::int32_t dx0 = state.dx, dy0 = state.dy;
     const double a0 = state.a;
-    alignsearch(state, greyRef, greyImg);
+    // The search compares the grey pictures of both frames, halved when f = 2.
+    search(state, FrameGrey{reference, f}, FrameGrey{image, f});
 
-    if (state.options.resize) zoombmp(image, 1.0 + state.s, 1.0 + state.s);
-    if (state.options.rotation) rotatebmp(image, image.width() / 2, image.height() / 2, state.a);
+    // zoombmp and rotatebmp, computed the faster way for whole frames.
+    if (state.options.resize) zoomframe(image, 1.0 + state.s, 1.0 + state.s);
+    if (state.options.rotation) rotateframe(image, image.width() / 2, image.height() / 2, state.a);
     shiftbmp(image, f * state.dx, f * state.dy);
 
     // A steady drift goes on: the next frame's search starts half a step further along the

@@ -255,3 +255,54 @@ TEST(Alignimage, ExtrapolatesTheStateForTheNextFrame)
     EXPECT_LE(cornerMisfit(ref, img), 1.5);
     EXPECT_GT(cornerMisfit(ref, img0), 3.0);
 }
+
+TEST(Alignimage, SameBytesAsTheStepsBuiltFromThePrimitives)
+{
+    // alignimage reads the grey pictures only where the search looks and transforms whole
+    // frames its own faster way; the result must be what the plain steps give: greybmp,
+    // halfsize, alignsearch, zoombmp, rotatebmp, shiftbmp and the extrapolation.
+    struct Case {
+        int w, h;
+        CameraPose pose;
+        bool halve, resize, rotation;
+    } cases[] = {
+        {201, 151, {4.3, -2.2, 1.01, 0.0}, false, true, false},
+        {201, 151, {4.3, -2.2, 1.01, 0.7}, true, true, true},
+        {160, 120, {-7.0, 3.0, 0.99, -0.5}, true, false, true},
+        {163, 97, {1.5, 6.5, 1.004, 0.3}, false, true, true},
+    };
+    for (const auto& c : cases) {
+        const Image ref = renderFrame(c.w, c.h, {});
+        const Image frame = renderFrame(c.w, c.h, c.pose);
+        Workspace ws;
+        ws.resize_during_alignment = c.resize;
+        ws.correct_rotation = c.rotation;
+        AlignState st;
+        resetalign(st, ws);
+        st.dx = 1;  // a start carried over from a former frame
+        st.s = 0.002;
+        st.a = 0.1;
+        AlignState plain = st;
+
+        Image got = frame;
+        alignimage(st, ref, got, c.halve);
+
+        Image gr = grey(ref), gi = grey(frame);
+        if (c.halve) {
+            halfsize(gr, gr);
+            halfsize(gi, gi);
+        }
+        const AlignState start = plain;
+        alignsearch(plain, gr, gi);
+        Image expected = frame;
+        if (c.resize) zoombmp(expected, 1.0 + plain.s, 1.0 + plain.s);
+        if (c.rotation) rotatebmp(expected, c.w / 2, c.h / 2, plain.a);
+        const int f = c.halve ? 2 : 1;
+        shiftbmp(expected, f * plain.dx, f * plain.dy);
+        EXPECT_EQ(got, expected) << c.w << "×" << c.h;
+        EXPECT_EQ(st.dx, int(std::nearbyint(plain.dx + 0.5 * (plain.dx - start.dx))));
+        EXPECT_EQ(st.dy, int(std::nearbyint(plain.dy + 0.5 * (plain.dy - start.dy))));
+        EXPECT_EQ(st.s, 0.5 * plain.s);
+        EXPECT_EQ(st.a, double(plain.a + 0.3L * (plain.a - start.a)));
+    }
+}

@@ -1,0 +1,177 @@
+// Whole-frame scaling and rotation for the alignment, giving exactly the bytes of zoombmp and
+// rotatebmp: the same source positions and the same floating-point expressions in the same
+// order, with the work that repeats across rows or columns done once.
+#include "engine/align_transform.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <utility>
+#include <vector>
+
+#include "engine/pixgraph_detail.h"
+
+namespace veltran {
+
+namespace {
+
+template <int Bpp>
+void zoomRows(const Image& src, Image& out, double fy, double fx)
+{
+    const int w = src.width(), h = src.height();
+    const double midX = w / 2.0, midY = h / 2.0;
+    // Columns whose source lies inside, with their left source column and blend weights.
+    std::vector<int> xs, x0s;
+    std::vector<double> fracs, rests;
+    for (int x = 0; x < w; ++x) {
+        const double sx = midX + (x - midX) / fx;
+        if (!(sx >= 0.0 && sx < double(w - 1))) continue;
+        xs.push_back(x);
+        x0s.push_back(int(sx));
+        fracs.push_back(sx - int(sx));
+        rests.push_back(1.0 - (sx - int(sx)));
+    }
+    const std::size_t n = xs.size();
+    const bool contiguous = n > 0 && xs.back() - xs.front() == int(n) - 1;
+    // Per byte of the blended row: the weights of the left and right source pixel, and runs of
+    // columns whose left source column advances by one each, so a run reads the source row
+    // straight through.
+    std::vector<double> rest(n * Bpp), frac(n * Bpp);
+    for (std::size_t k = 0; k < n; ++k)
+        for (int c = 0; c < Bpp; ++c) {
+            rest[k * Bpp + c] = rests[k];
+            frac[k * Bpp + c] = fracs[k];
+        }
+    struct Run {
+        std::size_t from, to;  // bytes of the blended row
+        std::ptrdiff_t offset; // source byte of blended byte i: i + offset
+    };
+    std::vector<Run> runs;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::ptrdiff_t offset = std::ptrdiff_t(x0s[k]) * Bpp - std::ptrdiff_t(k) * Bpp;
+        if (!runs.empty() && runs.back().offset == offset && runs.back().to == k * Bpp)
+            runs.back().to += Bpp;
+        else
+            runs.push_back({k * Bpp, k * Bpp + Bpp, offset});
+    }
+    // Horizontal blends of two source rows, kept while consecutive output rows read them.
+    std::vector<double> blendA(n * Bpp), blendB(n * Bpp);
+    int rowA = -1, rowB = -1;
+    auto blendRow = [&](int y, std::vector<double>& into) {
+        const std::uint8_t* p = src.row(y);
+        double* out = into.data();
+        const double* r = rest.data();
+        const double* f = frac.data();
+        for (const Run& run : runs) {
+            const std::uint8_t* left = p + (std::ptrdiff_t(run.from) + run.offset);
+            const std::uint8_t* right = left + Bpp;
+            double* o = out + run.from;
+            const double* rr = r + run.from;
+            const double* ff = f + run.from;
+            const std::size_t len = run.to - run.from;
+            for (std::size_t i = 0; i < len; ++i) o[i] = rr[i] * left[i] + ff[i] * right[i];
+        }
+    };
+    // Makes source rows y0 and y0 + 1 available, blending only the ones not kept already.
+    auto blendPair = [&](int y0) -> std::pair<const double*, const double*> {
+        const bool haveTop = rowA == y0 || rowB == y0, haveBottom = rowA == y0 + 1 || rowB == y0 + 1;
+        if (!haveTop && !haveBottom) {
+            blendRow(y0, blendA);
+            blendRow(y0 + 1, blendB);
+            rowA = y0;
+            rowB = y0 + 1;
+        } else if (!haveTop) {
+            std::vector<double>& spare = rowA == y0 + 1 ? blendB : blendA;
+            blendRow(y0, spare);
+            (rowA == y0 + 1 ? rowB : rowA) = y0;
+        } else if (!haveBottom) {
+            std::vector<double>& spare = rowA == y0 ? blendB : blendA;
+            blendRow(y0 + 1, spare);
+            (rowA == y0 ? rowB : rowA) = y0 + 1;
+        }
+        return {(rowA == y0 ? blendA : blendB).data(), (rowA == y0 + 1 ? blendA : blendB).data()};
+    };
+
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(out.row(y), src.row(y), src.rowBytes());
+        const double sy = midY + (y - midY) / fy;
+        if (!(sy >= 0.0 && sy < double(h - 1)) || n == 0) continue;
+        const int y0 = int(sy);
+        const double wy = sy - y0, gy = 1.0 - wy;
+        const auto [u, l] = blendPair(y0);
+        std::uint8_t* o = out.row(y);
+        if (contiguous) {
+            // One run of output bytes: the blend and the rounding vectorise.
+            std::uint8_t* run = o + std::size_t(xs.front()) * Bpp;
+            for (std::size_t i = 0; i < n * Bpp; ++i) run[i] = detail::roundBlend(gy * u[i] + wy * l[i]);
+        } else {
+            for (std::size_t k = 0; k < n; ++k)
+                for (int c = 0; c < Bpp; ++c)
+                    o[std::size_t(xs[k]) * Bpp + c] = detail::roundBlend(gy * u[k * Bpp + c] + wy * l[k * Bpp + c]);
+        }
+    }
+}
+
+template <int Bpp>
+void rotateRows(const Image& src, Image& out, int cx, int cy, double s, double c)
+{
+    const int w = src.width(), h = src.height();
+    std::vector<double> colC(static_cast<std::size_t>(w)), colS(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const double dx = double(x - cx);
+        colC[std::size_t(x)] = dx * c;
+        colS[std::size_t(x)] = dx * s;
+    }
+    const double fcx = cx, fcy = cy;
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(out.row(y), src.row(y), src.rowBytes());
+        const double dy = double(y - cy);
+        const double rowS = dy * s, rowC = dy * c;
+        std::uint8_t* o = out.row(y);
+        for (int x = 0; x < w; ++x) {
+            const double sx = colC[std::size_t(x)] - rowS + fcx;
+            const double sy = colS[std::size_t(x)] + rowC + fcy;
+            // Sources in (−1, 0) truncate to 0 with a negative fraction; the extrapolated
+            // value is clamped to a byte, as the rotation primitive does.
+            if (!(sx > -1.0 && sx < double(w - 1) && sy > -1.0 && sy < double(h - 1))) continue;
+            const int x0 = int(sx), y0 = int(sy);
+            if (x0 > w - 2 || y0 > h - 2) continue;
+            const double fx = sx - x0, fy = sy - y0;
+            const std::uint8_t* a = src.row(y0) + std::size_t(x0) * Bpp;
+            const std::uint8_t* b = src.row(y0 + 1) + std::size_t(x0) * Bpp;
+            for (int k = 0; k < Bpp; ++k)
+                o[std::size_t(x) * Bpp + k] =
+                    detail::roundToByte(detail::bilinear(a[k], a[k + Bpp], b[k], b[k + Bpp], fx, fy));
+        }
+    }
+}
+
+}  // namespace
+
+void zoomframe(Image& image, double fy, double fx)
+{
+    const auto nearOne = [](double f) { return f >= 0.999 && f <= 1.001; };
+    if (nearOne(fy) && nearOne(fx)) return;
+    Image out;
+    out.reshape(image.width(), image.height(), image.format());
+    if (image.isGrey())
+        zoomRows<1>(image, out, fy, fx);
+    else
+        zoomRows<3>(image, out, fy, fx);
+    image = std::move(out);
+}
+
+void rotateframe(Image& image, int cx, int cy, double angle)
+{
+    const double rad = angle * std::numbers::pi / 180.0;
+    const double s = std::sin(rad), c = std::cos(rad);
+    Image out;
+    out.reshape(image.width(), image.height(), image.format());
+    if (image.isGrey())
+        rotateRows<1>(image, out, cx, cy, s, c);
+    else
+        rotateRows<3>(image, out, cx, cy, s, c);
+    image = std::move(out);
+}
+
+}  // namespace veltran

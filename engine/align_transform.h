@@ -1,0 +1,17 @@
+// The frame transforms of the alignment, for whole camera frames: the same bytes as zoombmp
+// and rotatebmp, computed in a way that keeps aligning a frame cheap next to stacking it.
+#pragma once
+
+#include "engine/image.h"
+
+namespace veltran {
+
+// zoombmp(image, fy, fx), byte for byte: each source row is blended horizontally once and
+// shared by the output rows that read it.
+void zoomframe(Image& image, double fy, double fx);
+
+// rotatebmp(image, cx, cy, angle), byte for byte: the per-column and per-row products of the
+// source position are taken from tables.
+void rotateframe(Image& image, int cx, int cy, double angle);
+
+}  // namespace veltran
