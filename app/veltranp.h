@@ -88,6 +88,7 @@ public:
     std::function<void()> onImagesAdding;     // e.g. untick the 3D dialog's step option
     std::function<void()> onListClickStarts;  // e.g. remove the image window's brush outline
     std::function<void()> onListClickDone;    // e.g. bring the colour-and-brush dialog forward
+    std::function<void()> afterLoadZoom;      // the image window fits the first picture
     // The picture the result window shows now ("Save result as " and printing take it).
     std::function<const Image*()> resultPicture;
 

@@ -115,13 +115,7 @@ void TForm1::afterloading()
         loadimage(ws_, listrules::fileName(list_->entry(0)).toStdString());
     } catch (const UserError&) {
     }
-    if (windows_ && ws_.load_width > 0 && ws_.load_height > 0) {
-        const int w = windows_->form3->width() - 28;
-        ws_.image_zoom = w < ws_.load_width ? std::nearbyint(w * 100.0 / ws_.load_width) : 100.0;
-        const int h = windows_->form3->height() - 70;
-        if (h < std::nearbyint(ws_.load_height * ws_.image_zoom / 100.0))
-            ws_.image_zoom = std::nearbyint(h * 100.0 / ws_.load_height);
-    }
+    if (afterLoadZoom && ws_.load_width > 0 && ws_.load_height > 0) afterLoadZoom();
 
     list_->refreshCaption();
     list_->select(0);

@@ -48,6 +48,9 @@ struct Windows {
     std::vector<QWidget*> toolWindows() const;
 };
 
+// Connects the image list with the image and result windows.
+void connectImageList(Workspace& ws, Windows& windows);
+
 // Creates the windows in their order (the main window runs the start-up as it is created) and
 // shows the main, image and result windows.
 std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& options);

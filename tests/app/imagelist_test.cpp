@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
+#include "editing/ui/image_window.h"
 #include "app/windows.h"
 #include "support/scripted_dialogs.h"
 
@@ -76,6 +77,14 @@ TEST_F(ImageListTest, AddingTwoFilesRemembersTheFolder)
     EXPECT_EQ(readLastFolder(settings.path() + "/veltran.ini"), folder);
     EXPECT_EQ(ws.output_format, ".jpg");
     EXPECT_EQ(list().selectedIndex(), 0);
+    // The click behaviour showed the first entry in the image window.
+    EXPECT_EQ(windows->form3->windowTitle(), "VELTRAN: I m a g e  a.jpg");
+    EXPECT_EQ(ws.loaded_file_name, "a.jpg");
+    list().select(1);
+    main().ListBox1Click();
+    EXPECT_EQ(windows->form3->windowTitle(), "VELTRAN: I m a g e  b.jpg");
+    EXPECT_EQ(ws.slide_index, 1);
+    EXPECT_EQ(ws.shown_marked_number, 2);
 
     // Duplicates: the same name again, and a name that an entry begins with.
     add({"b.jpg", "a.jp"});

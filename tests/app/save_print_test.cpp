@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/result_window.h"
 #include "app/windows.h"
 #include "support/scripted_dialogs.h"
 
@@ -23,6 +24,7 @@ protected:
         ws.bmp_result = Image(4, 3);
         ws.bmp_result.setPixel(1, 1, {10, 20, 30});
         ws.bmp_depthmap = Image(4, 3);
+        windows->form4->showPicture(ws.bmp_result);
         windows->form1->setResultCommandsEnabled(true);
     }
     QTemporaryDir settings, out;
