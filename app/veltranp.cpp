@@ -195,8 +195,9 @@ void TForm1::buildMenus()
     addItem(stack, "Insertintermediateimages1", "Insert intermediate images", "F5");
     addItem(stack, "Mountimagessidebyside1", "Mount 2 images side by side");
     stack->addSeparator();
-    addItem(stack, "Generate3Dviews1", "Info: Depth maps and 3D views ");
-    addItem(stack, "Infochangeimageparameters1", "Info: Change image parameters");
+    addItem(stack, "Generate3Dviews1", "Info: Depth maps and 3D views ", nullptr, &TForm1::Generate3Dviews1Click);
+    addItem(stack, "Infochangeimageparameters1", "Info: Change image parameters", nullptr,
+            &TForm1::Infochangeimageparameters1Click);
 
     QMenu* options = menuBar()->addMenu("Options");
     options->setObjectName("Options1");
@@ -417,6 +418,16 @@ void TForm1::Exit1Click()
     Timer1->stop();
     Timer2->stop();
     close();
+}
+
+void TForm1::Generate3Dviews1Click()
+{
+    toolkit::information("Depth maps and 3D views\n\rare obtained from the result window\n\rafter stacking");
+}
+
+void TForm1::Infochangeimageparameters1Click()
+{
+    toolkit::information("Images can be enhanced, cropped etc.\n\rfrom the image window ([Enhance image] or\n\r[Edit])");
 }
 
 void TForm1::Namefileswithtimestamp1Click()

@@ -134,6 +134,8 @@ private:
     void saveUnderChosenName(const Image& picture, const QString& title);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void Namefileswithtimestamp1Click();
+    void Generate3Dviews1Click();
+    void Infochangeimageparameters1Click();
 
     Workspace& ws_;
     Windows* windows_ = nullptr;

@@ -15,6 +15,7 @@
 #include "app/windows.h"
 #include "editing/ui/image_window.h"
 #include "app/result_window.h"
+#include "support/scripted_dialogs.h"
 
 using namespace veltran;
 
@@ -210,6 +211,19 @@ TEST(Menus, UnbuiltItemsAreDisabledAndResultCommandsWaitForAResult)
     EXPECT_EQ(m->action("SelectPictures1")->shortcut(), QKeySequence("Ctrl+A"));
     EXPECT_TRUE(m->action("Addimages1")->shortcut().isEmpty());
     EXPECT_TRUE(m->action("Addimages1")->text().endsWith("Ctrl+A"));
+}
+
+TEST(Menus, InformationItems)
+{
+    Started s;
+    s.start();
+    veltran::testing::ScriptedMessages boxes;
+    s.main()->action("Generate3Dviews1")->trigger();
+    s.main()->action("Infochangeimageparameters1")->trigger();
+    ASSERT_EQ(boxes.asked.size(), 2u);
+    EXPECT_EQ(boxes.asked[0].text, "Depth maps and 3D views\n\rare obtained from the result window\n\rafter stacking");
+    EXPECT_EQ(boxes.asked[1].text,
+              "Images can be enhanced, cropped etc.\n\rfrom the image window ([Enhance image] or\n\r[Edit])");
 }
 
 TEST(Closing, ExitStopsTimersAndFreesWorkingImages)
