@@ -62,10 +62,10 @@ void BM_AlignFrame(benchmark::State& state)
     ws.resize_during_alignment = state.range(0) != 0;
     ws.correct_rotation = state.range(1) != 0;
     Image img;
+    AlignState st;  // kept, with its working memory, as from frame to frame of a series
     for (auto _ : state) {
         state.PauseTiming();
         img = p.frame;
-        AlignState st;
         resetalign(st, ws);
         state.ResumeTiming();
         alignimage(st, p.reference, img, true);
@@ -124,16 +124,16 @@ BENCHMARK(BM_StackingFrame)->Unit(benchmark::kMillisecond);
 // The frame transforms alone, at the alignment's typical scale change and angle.
 void BM_Zoomframe(benchmark::State& state)
 {
-    Image img = pair().frame;
-    for (auto _ : state) zoomframe(img, 1.0021, 1.0021);
+    Image img = pair().frame, spare;
+    for (auto _ : state) zoomframe(img, 1.0021, 1.0021, spare);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_Zoomframe)->Unit(benchmark::kMillisecond);
 
 void BM_Rotateframe(benchmark::State& state)
 {
-    Image img = pair().frame;
-    for (auto _ : state) rotateframe(img, kWidth / 2, kHeight / 2, 0.13);
+    Image img = pair().frame, spare;
+    for (auto _ : state) rotateframe(img, kWidth / 2, kHeight / 2, 0.13, spare);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_Rotateframe)->Unit(benchmark::kMillisecond);

@@ -194,9 +194,10 @@ AlignSteps search(AlignState& state, const Grey& greyRef, const Grey& greyImg)
 
 void resetalign(AlignState& state, const Workspace& ws)
 {
-    state = AlignState{};
     state.options.resize = ws.resize_during_alignment;
     state.options.rotation = ws.correct_rotation;
+    state.dx = state.dy = 0;
+    state.s = state.a = 0.0;
 }
 
 std::uint32_t matcherror(const Image& greyRef, const Image& greyImg, std::int32_t dx, std::int32_t dy, double s,
@@ -224,8 +225,8 @@ Image& alignimage(AlignState& state, const Image& reference, Image& image, bool 
     search(state, FrameGrey{reference, f}, FrameGrey{image, f});
 
     // zoombmp and rotatebmp, computed the faster way for whole frames.
-    if (state.options.resize) zoomframe(image, 1.0 + state.s, 1.0 + state.s);
-    if (state.options.rotation) rotateframe(image, image.width() / 2, image.height() / 2, state.a);
+    if (state.options.resize) zoomframe(image, 1.0 + state.s, 1.0 + state.s, state.spare);
+    if (state.options.rotation) rotateframe(image, image.width() / 2, image.height() / 2, state.a, state.spare);
     shiftbmp(image, f * state.dx, f * state.dy);
 
     // A steady drift goes on: the next frame's search starts half a step further along the

@@ -28,9 +28,13 @@ struct AlignState {
     std::int32_t dy = 0;  // vertical shift in search pixels (positive: content moves up)
     double s = 0.0;       // scale change as a fraction: 0.01 makes the frame 1 % larger
     double a = 0.0;       // rotation angle in degrees
+    // Working memory of the frame transforms, kept so a series of frames allocates once; its
+    // content means nothing between frames.
+    Image spare;
 };
 
-// `resetalign`: the options from the workspace's menu state, the state back to zero.
+// `resetalign`: the options from the workspace's menu state, the state back to zero (the
+// working memory is kept).
 void resetalign(AlignState& state, const Workspace& ws);
 
 // The trial steps of one search when it ended, and how many rounds it ran.

@@ -15,6 +15,28 @@ namespace veltran {
 
 namespace {
 
+// The two inner loops of the scaling, compiled also for AVX2 where the processor has it (four
+// doubles a step instead of two). Without FMA the arithmetic, and so every byte, is the same.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define VELTRAN_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define VELTRAN_WIDE_LOOP
+#endif
+
+// o[i] := rest[i]·left[i] + frac[i]·right[i]: the horizontal blend of a run of source bytes.
+VELTRAN_WIDE_LOOP void blendRun(const std::uint8_t* left, const std::uint8_t* right, const double* rest,
+                                const double* frac, double* o, std::size_t len)
+{
+    for (std::size_t i = 0; i < len; ++i) o[i] = rest[i] * left[i] + frac[i] * right[i];
+}
+
+// out[i] := round(gy·upper[i] + wy·lower[i]) as a byte: the vertical blend of two blended rows.
+VELTRAN_WIDE_LOOP void mixRows(const double* upper, const double* lower, double gy, double wy, std::uint8_t* out,
+                               std::size_t len)
+{
+    for (std::size_t i = 0; i < len; ++i) out[i] = detail::roundBlend(gy * upper[i] + wy * lower[i]);
+}
+
 template <int Bpp>
 void zoomRows(const Image& src, Image& out, double fy, double fx)
 {
@@ -65,11 +87,7 @@ void zoomRows(const Image& src, Image& out, double fy, double fx)
         for (const Run& run : runs) {
             const std::uint8_t* left = p + (std::ptrdiff_t(run.from) + run.offset);
             const std::uint8_t* right = left + Bpp;
-            double* o = out + run.from;
-            const double* rr = r + run.from;
-            const double* ff = f + run.from;
-            const std::size_t len = run.to - run.from;
-            for (std::size_t i = 0; i < len; ++i) o[i] = rr[i] * left[i] + ff[i] * right[i];
+            blendRun(left, right, r + run.from, f + run.from, out + run.from, run.to - run.from);
         }
     };
     // Makes source rows y0 and y0 + 1 available, blending only the ones not kept already.
@@ -93,17 +111,24 @@ void zoomRows(const Image& src, Image& out, double fy, double fx)
     };
 
     for (int y = 0; y < h; ++y) {
-        std::memcpy(out.row(y), src.row(y), src.rowBytes());
         const double sy = midY + (y - midY) / fy;
-        if (!(sy >= 0.0 && sy < double(h - 1)) || n == 0) continue;
+        const bool inside = sy >= 0.0 && sy < double(h - 1) && n > 0;
+        // Pixels whose source lies outside keep their values.
+        if (!inside || !contiguous) {
+            std::memcpy(out.row(y), src.row(y), src.rowBytes());
+        } else {
+            const std::size_t head = std::size_t(xs.front()) * Bpp, tail = std::size_t(xs.back() + 1) * Bpp;
+            std::memcpy(out.row(y), src.row(y), head);
+            std::memcpy(out.row(y) + tail, src.row(y) + tail, src.rowBytes() - tail);
+        }
+        if (!inside) continue;
         const int y0 = int(sy);
         const double wy = sy - y0, gy = 1.0 - wy;
         const auto [u, l] = blendPair(y0);
         std::uint8_t* o = out.row(y);
         if (contiguous) {
             // One run of output bytes: the blend and the rounding vectorise.
-            std::uint8_t* run = o + std::size_t(xs.front()) * Bpp;
-            for (std::size_t i = 0; i < n * Bpp; ++i) run[i] = detail::roundBlend(gy * u[i] + wy * l[i]);
+            mixRows(u, l, gy, wy, o + std::size_t(xs.front()) * Bpp, n * Bpp);
         } else {
             for (std::size_t k = 0; k < n; ++k)
                 for (int c = 0; c < Bpp; ++c)
@@ -148,30 +173,40 @@ void rotateRows(const Image& src, Image& out, int cx, int cy, double s, double c
 
 }  // namespace
 
-void zoomframe(Image& image, double fy, double fx)
+void zoomframe(Image& image, double fy, double fx, Image& spare)
 {
     const auto nearOne = [](double f) { return f >= 0.999 && f <= 1.001; };
     if (nearOne(fy) && nearOne(fx)) return;
-    Image out;
-    out.reshape(image.width(), image.height(), image.format());
+    spare.reshape(image.width(), image.height(), image.format());
     if (image.isGrey())
-        zoomRows<1>(image, out, fy, fx);
+        zoomRows<1>(image, spare, fy, fx);
     else
-        zoomRows<3>(image, out, fy, fx);
-    image = std::move(out);
+        zoomRows<3>(image, spare, fy, fx);
+    std::swap(image, spare);
+}
+
+void zoomframe(Image& image, double fy, double fx)
+{
+    Image spare;
+    zoomframe(image, fy, fx, spare);
+}
+
+void rotateframe(Image& image, int cx, int cy, double angle, Image& spare)
+{
+    const double rad = angle * std::numbers::pi / 180.0;
+    const double s = std::sin(rad), c = std::cos(rad);
+    spare.reshape(image.width(), image.height(), image.format());
+    if (image.isGrey())
+        rotateRows<1>(image, spare, cx, cy, s, c);
+    else
+        rotateRows<3>(image, spare, cx, cy, s, c);
+    std::swap(image, spare);
 }
 
 void rotateframe(Image& image, int cx, int cy, double angle)
 {
-    const double rad = angle * std::numbers::pi / 180.0;
-    const double s = std::sin(rad), c = std::cos(rad);
-    Image out;
-    out.reshape(image.width(), image.height(), image.format());
-    if (image.isGrey())
-        rotateRows<1>(image, out, cx, cy, s, c);
-    else
-        rotateRows<3>(image, out, cx, cy, s, c);
-    image = std::move(out);
+    Image spare;
+    rotateframe(image, cx, cy, angle, spare);
 }
 
 }  // namespace veltran

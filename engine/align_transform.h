@@ -7,11 +7,14 @@
 namespace veltran {
 
 // zoombmp(image, fy, fx), byte for byte: each source row is blended horizontally once and
-// shared by the output rows that read it.
+// shared by the output rows that read it. The new picture is built in `spare`, which then
+// takes the old one's memory, so a series of frames allocates once.
+void zoomframe(Image& image, double fy, double fx, Image& spare);
 void zoomframe(Image& image, double fy, double fx);
 
 // rotatebmp(image, cx, cy, angle), byte for byte: the per-column and per-row products of the
-// source position are taken from tables.
+// source position are taken from tables. `spare` as for zoomframe.
+void rotateframe(Image& image, int cx, int cy, double angle, Image& spare);
 void rotateframe(Image& image, int cx, int cy, double angle);
 
 }  // namespace veltran

@@ -137,14 +137,16 @@ inline double blockOffset(const Image& greyA, const Image& greyB, int cx, int cy
 }
 
 // The largest of blockOffset at four points 8 % in from the corners of the frame (the very
-// edge keeps what the alignment's moves left there).
+// edge keeps what the alignment's moves left there), or as near as a block fits.
 inline double cornerMisfit(const Image& a, const Image& b)
 {
     Image ga, gb;
     greybmp(a, ga);
     greybmp(b, gb);
     const int w = a.width(), h = a.height();
-    const int xs[2] = {int(0.08 * w), int(0.92 * w)}, ys[2] = {int(0.08 * h), int(0.92 * h)};
+    // Blocks and their search stay inside small frames.
+    const int mx = std::max(int(0.08 * w), 26), my = std::max(int(0.08 * h), 26);
+    const int xs[2] = {mx, w - 1 - mx}, ys[2] = {my, h - 1 - my};
     double worst = 0;
     for (int y : ys)
         for (int x : xs) worst = std::max(worst, blockOffset(ga, gb, x, y));
