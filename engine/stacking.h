@@ -37,6 +37,9 @@ struct StackHooks {
     std::function<void(Workspace& ws, const Image& image, const std::string& name)> save;
     // Writes an uncompressed bitmap at the full path (the exported stacking steps).
     std::function<void(const Image& image, const std::string& path)> write_bitmap;
+    // An entry the run puts into the image list, as it happens (so a later failure of the same
+    // run leaves the list telling what was written).
+    std::function<void(int position, const std::string& entry)> list_insert;
 
     // The result window is shown, its picture sized like the image window's (`stretch_res_image`).
     std::function<void()> show_result_window;

@@ -29,7 +29,7 @@ long double decimalvalue(const std::string& text)
     errno = 0;
     const long double v = std::strtold(begin, &end);
     if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(v))
-        throw UserError("'" + text + "' is not a valid floating point value.");
+        throw UserError("'" + text + "' is not a valid floating point value");
     return v;
 }
 }  // namespace

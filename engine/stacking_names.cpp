@@ -18,18 +18,29 @@ bool textabove(const std::string& text, const std::string& than)
 
 int fieldvalue(const std::string& text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    // The program's integer fields: blanks around the number, an optional sign, decimal digits
+    // or "$" and hexadecimal digits.
+    std::size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    std::size_t i = b;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i < e && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    int base = 10;
+    if (i < e && text[i] == '$') base = 16, ++i;
     const std::size_t digits = i;
     long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 2147483647LL) break;
+    for (; i < e && value <= 2147483648LL; ++i) {
+        const char c = text[i];
+        const int d = c >= '0' && c <= '9' ? c - '0'
+                      : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                            : -1;
+        if (d < 0) break;
+        value = value * base + d;
     }
-    if (i != text.size() || i == digits || value > 2147483647LL)
-        throw UserError("'" + text + "' is not a valid integer value.");
+    const long long limit = negative ? 2147483648LL : 2147483647LL;
+    if (i != e || i == digits || value > limit) throw UserError("'" + text + "' is not a valid integer value");
     return int(negative ? -value : value);
 }
 

@@ -201,6 +201,7 @@ void finishstack(Workspace& ws, std::vector<std::string>& list, const StackHooks
     auto insert = [&](int position, const std::string& entry) {
         list.insert(list.begin() + std::min<std::ptrdiff_t>(position, std::ptrdiff_t(list.size())), entry);
         out.inserted.push_back({position, entry});
+        if (hooks.list_insert) hooks.list_insert(position, entry);
     };
     if (!listed("[X] " + ws.last_saved_name) && !listed("[_] " + ws.last_saved_name))
         insert(0, "[_] " + ws.last_saved_name);

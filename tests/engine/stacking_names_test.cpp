@@ -74,12 +74,13 @@ TEST(StackFields, TextOrderAndIntegerValues)
     };
     for (auto c : order) EXPECT_EQ(textabove(c.text, c.than), c.above) << c.text << " > " << c.than;
 
-    struct { const char* text; int value; } values[] = {{"0", 0}, {"30", 30}, {"-3", -3}, {"+4", 4}, {" 7", 7}, {"007", 7}};
+    struct { const char* text; int value; } values[] = {{"0", 0}, {"30", 30}, {"-3", -3}, {"+4", 4},
+                                                        {" 7", 7}, {"3 ", 3}, {"007", 7}, {"$1F", 31}};
     for (auto c : values) EXPECT_EQ(fieldvalue(c.text), c.value) << c.text;
-    for (const char* bad : {"", "x", "1.5", "3 ", "-", "99999999999"}) EXPECT_THROW(fieldvalue(bad), UserError) << bad;
+    for (const char* bad : {"", "x", "1.5", "1 2", "-", "99999999999", "$"}) EXPECT_THROW(fieldvalue(bad), UserError) << bad;
     try {
         fieldvalue("abc");
     } catch (const UserError& e) {
-        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value.");
+        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
     }
 }

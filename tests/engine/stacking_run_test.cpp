@@ -300,10 +300,10 @@ TEST(StackRun, WeightedAverageHundredIsTheTopThreeStack)
 TEST(StackRun, InvalidSettingsAreRefusedBeforeAnythingChanges)
 {
     struct { const char* noise; const char* patches; int weighted; bool high; const char* pref; const char* message; } cases[] = {
-        {"1x", "0", 0, false, "30", "'1x' is not a valid integer value."},
-        {"5", "-a", 0, false, "30", "'-a' is not a valid integer value."},
+        {"1x", "0", 0, false, "30", "'1x' is not a valid integer value"},
+        {"5", "-a", 0, false, "30", "'-a' is not a valid integer value"},
         {"1", "0", 101, false, "30", "The weighted average must lie between 0 and 100 %."},
-        {"1", "0", 0, true, "thirty", "'thirty' is not a valid floating point value."},
+        {"1", "0", 0, true, "thirty", "'thirty' is not a valid floating point value"},
     };
     for (auto c : cases) {
         Workspace ws;
