@@ -39,15 +39,16 @@ VELTRAN_VECTOR_KERNEL void mergescales(const MergeRow& row, int x, const Planes&
     const __m128i full = _mm_set1_epi16(255);
     const __m128i code = _mm_set1_epi8(char(row.code));
     for (int s = 0; s < 3; ++s) {
-        Planes score = split(row.score[s] + 3 * x, sh);
+        Raw score = load48(row.score[s] + 3 * x);
+        const __m128i blue = channel(score, 0, sh);
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.contrast[s] + x));
         // The frame takes part where score + 1 < contrast (a score of 255 never does).
-        const __m128i take = greater(c, _mm_adds_epu8(score.c[0], one));
+        const __m128i take = greater(c, _mm_adds_epu8(blue, one));
         if (_mm_movemask_epi8(take) == 0) continue;
         const __m128i safe = _mm_max_epu8(c, one);
         const __m128 multiplier = _mm_set1_ps(float(kScaleMultiplier[s]));
-        const __m128i qLo = weight8(_mm_unpacklo_epi8(score.c[0], zero), _mm_unpacklo_epi8(safe, zero), multiplier);
-        const __m128i qHi = weight8(_mm_unpackhi_epi8(score.c[0], zero), _mm_unpackhi_epi8(safe, zero), multiplier);
+        const __m128i qLo = weight8(_mm_unpacklo_epi8(blue, zero), _mm_unpacklo_epi8(safe, zero), multiplier);
+        const __m128i qHi = weight8(_mm_unpackhi_epi8(blue, zero), _mm_unpackhi_epi8(safe, zero), multiplier);
         const __m128i takeLo = _mm_unpacklo_epi8(take, take), takeHi = _mm_unpackhi_epi8(take, take);
         // Pixels that do not take part get w = 256, v = 0, which keeps their bytes.
         const __m128i wLo = select(takeLo, qLo, keep), wHi = select(takeHi, qHi, keep);
@@ -57,9 +58,10 @@ VELTRAN_VECTOR_KERNEL void mergescales(const MergeRow& row, int x, const Planes&
         Planes stack = split(row.stack[s] + 3 * x, sh);
         for (int ch = 0; ch < 3; ++ch) stack.c[ch] = mix(stack.c[ch], p.c[ch], wLo, wHi, vLo, vHi, zero, 8);
         join(row.stack[s] + 3 * x, stack, sh);
-        score.c[0] = mix(score.c[0], c, wLo, wHi, vLo, vHi, zero, 8);
-        score.c[2] = mix(score.c[2], code, wLo, wHi, vLo, vHi, zero, 8);
-        join(row.score[s] + 3 * x, score, sh);
+        // Score (blue) and depth code (red) change; the unused green bytes stay as they are.
+        replace(score, 0, mix(blue, c, wLo, wHi, vLo, vHi, zero, 8), sh);
+        replace(score, 2, mix(channel(score, 2, sh), code, wLo, wHi, vLo, vHi, zero, 8), sh);
+        store48(row.score[s] + 3 * x, score);
     }
 }
 
@@ -102,9 +104,9 @@ VELTRAN_VECTOR_KERNEL void mergetop3(const MergeRow& row, int x, const Planes& p
     Planes w = split(row.weighted + 3 * x, sh);
     for (int ch = 0; ch < 3; ++ch) w.c[ch] = mix(w.c[ch], p.c[ch], aLo, aHi, bLo, bHi, four, 3);
     join(row.weighted + 3 * x, w, sh);
-    Planes wd = split(row.weighted_depth + 3 * x, sh);
-    wd.c[2] = mix(wd.c[2], _mm_set1_epi8(char(row.code)), aLo, aHi, bLo, bHi, four, 3);
-    join(row.weighted_depth + 3 * x, wd, sh);
+    Raw wd = load48(row.weighted_depth + 3 * x);
+    replace(wd, 2, mix(channel(wd, 2, sh), _mm_set1_epi8(char(row.code)), aLo, aHi, bLo, bHi, four, 3), sh);
+    store48(row.weighted_depth + 3 * x, wd);
 }
 
 }  // namespace

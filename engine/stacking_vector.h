@@ -42,6 +42,7 @@ constexpr Mask joinMask(int part, int c)
 struct Shuffles {
     __m128i split[3][3];  // [part][channel]
     __m128i join[3][3];
+    __m128i keep[3][3];   // [part][channel]: all bytes of the part except that channel's
 };
 
 VELTRAN_VECTOR_KERNEL inline Shuffles makeShuffles()
@@ -52,6 +53,8 @@ VELTRAN_VECTOR_KERNEL inline Shuffles makeShuffles()
             const Mask a = splitMask(part, c), b = joinMask(part, c);
             s.split[part][c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data()));
             s.join[part][c] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data()));
+            // A join shuffle writes zero (−128 index) exactly where another channel lies.
+            s.keep[part][c] = _mm_cmplt_epi8(s.join[part][c], _mm_setzero_si128());
         }
     return s;
 }
@@ -80,6 +83,36 @@ VELTRAN_VECTOR_KERNEL inline void join(std::uint8_t* p, const Planes& planes, co
                                        _mm_shuffle_epi8(planes.c[2], s.join[part][2]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * part), v);
     }
+}
+
+// The 48 bytes of 16 pixels as loaded, for reading and replacing single channels.
+struct Raw {
+    __m128i part[3];
+};
+
+VELTRAN_VECTOR_KERNEL inline Raw load48(const std::uint8_t* p)
+{
+    return {{_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))}};
+}
+
+VELTRAN_VECTOR_KERNEL inline __m128i channel(const Raw& raw, int c, const Shuffles& s)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(raw.part[0], s.split[0][c]), _mm_shuffle_epi8(raw.part[1], s.split[1][c])),
+                        _mm_shuffle_epi8(raw.part[2], s.split[2][c]));
+}
+
+// Channel c of the raw bytes := plane.
+VELTRAN_VECTOR_KERNEL inline void replace(Raw& raw, int c, __m128i plane, const Shuffles& s)
+{
+    for (int part = 0; part < 3; ++part)
+        raw.part[part] = _mm_or_si128(_mm_and_si128(raw.part[part], s.keep[part][c]), _mm_shuffle_epi8(plane, s.join[part][c]));
+}
+
+VELTRAN_VECTOR_KERNEL inline void store48(std::uint8_t* p, const Raw& raw)
+{
+    for (int part = 0; part < 3; ++part) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * part), raw.part[part]);
 }
 
 // a > b for unsigned bytes.
