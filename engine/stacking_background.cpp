@@ -35,6 +35,8 @@ void makebackground(Workspace& ws, BackgroundMode mode, std::uint32_t colour, Fr
         fillbmp(bg, colour);
         break;
     }
+    // Nothing accumulated (no frame was ever read with the background out of date): black.
+    if (bg.empty()) bg.resize(frame.width, frame.height);
     // The running minimum, maximum and mean are kept at contrast-map scale, which is half the
     // frame size for large frames in "Fast & good" mode.
     if (bg.width() < frame.width) resizebmp(bg, bg, frame.width, frame.height);
