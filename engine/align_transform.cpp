@@ -3,6 +3,7 @@
 // order, with the work that repeats across rows or columns done once.
 #include "engine/align_transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -24,15 +25,16 @@ namespace {
 #endif
 
 // o[i] := rest[i]·left[i] + frac[i]·right[i]: the horizontal blend of a run of source bytes.
-VELTRAN_WIDE_LOOP void blendRun(const std::uint8_t* left, const std::uint8_t* right, const double* rest,
-                                const double* frac, double* o, std::size_t len)
+VELTRAN_WIDE_LOOP void blendRun(const std::uint8_t* __restrict left, const std::uint8_t* __restrict right,
+                                const double* __restrict rest, const double* __restrict frac, double* __restrict o,
+                                std::size_t len)
 {
     for (std::size_t i = 0; i < len; ++i) o[i] = rest[i] * left[i] + frac[i] * right[i];
 }
 
 // out[i] := round(gy·upper[i] + wy·lower[i]) as a byte: the vertical blend of two blended rows.
-VELTRAN_WIDE_LOOP void mixRows(const double* upper, const double* lower, double gy, double wy, std::uint8_t* out,
-                               std::size_t len)
+VELTRAN_WIDE_LOOP void mixRows(const double* __restrict upper, const double* __restrict lower, double gy, double wy,
+                               std::uint8_t* __restrict out, std::size_t len)
 {
     for (std::size_t i = 0; i < len; ++i) out[i] = detail::roundBlend(gy * upper[i] + wy * lower[i]);
 }
@@ -137,36 +139,79 @@ void zoomRows(const Image& src, Image& out, double fy, double fx)
     }
 }
 
+// A run of pixels whose left source pixels lie in the rows above (up) and below (lo): each
+// channel the bilinear blend with the pixel's fractions, clamped to a byte.
+template <int Bpp>
+VELTRAN_WIDE_LOOP void blendTurned(const std::uint8_t* __restrict up, const std::uint8_t* __restrict lo,
+                                   const double* __restrict fx, const double* __restrict fy,
+                                   std::uint8_t* __restrict out, std::size_t pixels)
+{
+    // roundToByte without branches: adding and removing 2^52 rounds a value of 0..2^52 to
+    // an integer with halves to even; a negative one comes out negative (possibly off by a
+    // half), and the whole number is then clamped to 0..255 — what rounding and clamping gives.
+    constexpr double kTwo52 = 4503599627370496.0;
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const double x = fx[p], y = fy[p];
+        for (int c = 0; c < Bpp; ++c) {
+            const std::size_t i = p * Bpp + c;
+            const double v = detail::bilinear(up[i], up[i + Bpp], lo[i], lo[i + Bpp], x, y);
+            const double r = (v + kTwo52) - kTwo52;
+            const int q = int(r < 255.0 ? r : 255.0);
+            out[i] = std::uint8_t(q < 0 ? 0 : q);
+        }
+    }
+}
+
 template <int Bpp>
 void rotateRows(const Image& src, Image& out, int cx, int cy, double s, double c)
 {
     const int w = src.width(), h = src.height();
-    std::vector<double> colC(static_cast<std::size_t>(w)), colS(static_cast<std::size_t>(w));
+    const std::size_t n = static_cast<std::size_t>(w);
+    std::vector<double> colC(n), colS(n), fxp(n), fyp(n);
+    std::vector<int> offsets(n), rows(n);
     for (int x = 0; x < w; ++x) {
         const double dx = double(x - cx);
         colC[std::size_t(x)] = dx * c;
         colS[std::size_t(x)] = dx * s;
     }
-    const double fcx = cx, fcy = cy;
+    const double fcx = cx, fcy = cy, right = double(w - 1), bottom = double(h - 1);
+    // Marks a pixel that keeps its value.
+    constexpr int kKeep = -1;
     for (int y = 0; y < h; ++y) {
         std::memcpy(out.row(y), src.row(y), src.rowBytes());
         const double dy = double(y - cy);
         const double rowS = dy * s, rowC = dy * c;
-        std::uint8_t* o = out.row(y);
+        // Every pixel's source and fractions, in one pass without branches. Sources in
+        // (−1, 0) truncate to 0 with a negative fraction; the extrapolated value is clamped to
+        // a byte, as the rotation primitive does.
         for (int x = 0; x < w; ++x) {
-            const double sx = colC[std::size_t(x)] - rowS + fcx;
-            const double sy = colS[std::size_t(x)] + rowC + fcy;
-            // Sources in (−1, 0) truncate to 0 with a negative fraction; the extrapolated
-            // value is clamped to a byte, as the rotation primitive does.
-            if (!(sx > -1.0 && sx < double(w - 1) && sy > -1.0 && sy < double(h - 1))) continue;
+            const std::size_t i = std::size_t(x);
+            const double sx = colC[i] - rowS + fcx;
+            const double sy = colS[i] + rowC + fcy;
+            const int inside = int(sx > -1.0) & int(sx < right) & int(sy > -1.0) & int(sy < bottom);
+            // Positions lie within a few frame sizes of the frame, so they convert safely.
             const int x0 = int(sx), y0 = int(sy);
-            if (x0 > w - 2 || y0 > h - 2) continue;
-            const double fx = sx - x0, fy = sy - y0;
-            const std::uint8_t* a = src.row(y0) + std::size_t(x0) * Bpp;
-            const std::uint8_t* b = src.row(y0 + 1) + std::size_t(x0) * Bpp;
-            for (int k = 0; k < Bpp; ++k)
-                o[std::size_t(x) * Bpp + k] =
-                    detail::roundToByte(detail::bilinear(a[k], a[k + Bpp], b[k], b[k + Bpp], fx, fy));
+            fxp[i] = sx - x0;
+            fyp[i] = sy - y0;
+            offsets[i] = x0 - x;
+            rows[i] = (inside & int(x0 <= w - 2) & int(y0 <= h - 2)) ? y0 : kKeep;
+        }
+        // Runs of pixels reading the same two source rows at a steady column offset: each is
+        // one pass over contiguous bytes.
+        int x = 0;
+        while (x < w) {
+            const int row0 = rows[std::size_t(x)], offset = offsets[std::size_t(x)];
+            if (row0 == kKeep) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < w && rows[std::size_t(end)] == row0 && offsets[std::size_t(end)] == offset) ++end;
+            const std::uint8_t* up = src.row(row0) + std::size_t(x + offset) * Bpp;
+            const std::uint8_t* lo = src.row(row0 + 1) + std::size_t(x + offset) * Bpp;
+            blendTurned<Bpp>(up, lo, fxp.data() + x, fyp.data() + x, out.row(y) + std::size_t(x) * Bpp,
+                             std::size_t(end - x));
+            x = end;
         }
     }
 }
