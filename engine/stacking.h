@@ -50,12 +50,9 @@ struct StackHooks {
     // transparent background.
     std::function<void(const Image& picture, const std::string& text)> show_overlay;
 
-    // Alignment inside the run; empty while the program cannot align. align_list aligns the
-    // whole list before loading (the "2x" mode); align_frame transforms the frame in place to
-    // match the reference (the previous aligned frame); reset_align clears its state.
-    std::function<void()> align_list;
-    std::function<void()> reset_align;
-    std::function<void(const Image& reference, Image& frame)> align_frame;
+    // An entry of the list now reads `entry`: the "2x" alignment puts each aligned copy in
+    // place of its source before loading.
+    std::function<void(int index, const std::string& entry)> list_replace;
 };
 
 // An entry the run put into the image list, in the order of insertion.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/align.h"
 #include "engine/errors.h"
 #include "engine/pixgraph.h"
 #include "engine/progress.h"
@@ -114,7 +115,7 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
 {
     const StackingSettings& s = ws.stacking;
     const bool alignOn = s.align;
-    if (alignOn && !hooks.align_frame) throw UserError("Alignment during stacking is not available yet.");
+    AlignState align;  // carried from frame to frame; the reference is the previous aligned frame
     const int n = int(plan.names.size());
     const long double p = preference(s);
     const int noise = fieldvalue(s.noise);
@@ -158,11 +159,11 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
             ws.bmp_weighted = ws.bmp_load;
             if (alignOn) {
                 reference = ws.bmp_load;
-                if (hooks.reset_align) hooks.reset_align();
+                resetalign(align, ws);
             }
             first = false;
         } else if (alignOn) {
-            hooks.align_frame(reference, ws.bmp_load);
+            alignimage(align, reference, ws.bmp_load, false);
             reference = ws.bmp_load;
         }
         if (mapScale == 2) halfsize(ws.bmp_load, half);
@@ -215,6 +216,27 @@ void finishstack(Workspace& ws, std::vector<std::string>& list, const StackHooks
     }
 }
 
+// The "2x" alignment: the menu operation over the whole list before loading. The aligned
+// copies take their sources' places in the list, and the run stacks them.
+void alignlist(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks, FramePlan& plan)
+{
+    AlignHooks h;
+    h.load = hooks.load;
+    h.save = hooks.save;
+    h.entry_changed = hooks.list_replace;
+    h.result_caption = hooks.result_caption;
+    h.show_result = hooks.show_result;
+    if (hooks.show_result_window)
+        h.show_result_window = [&hooks](const Image& reference) {
+            hooks.show_result_window();
+            if (hooks.show_result) hooks.show_result(reference);
+        };
+    Autoadjustxypositions1Click(ws, list, h);
+    plan.names.clear();
+    for (const auto& entry : list)
+        if (entrymarked(entry)) plan.names.push_back(entryname(entry));
+}
+
 // `stackrun`: one complete run; the loading pass is skipped while the stacks are prepared.
 void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks, FramePlan& plan,
               bool test4, StackOutcome& out)
@@ -222,7 +244,7 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
     if (ws.stop_requested) return;
     StackingSettings& s = ws.stacking;
     s.test4 = test4;
-    if (!ws.stack_prepared && s.align && s.align_2x && hooks.align_list) hooks.align_list();
+    if (!ws.stack_prepared && s.align && s.align_2x) alignlist(ws, list, hooks, plan);
 
     ProgressRun progress(ws, "Stacking", int(plan.names.size()));
     ws.last_operation = 1;
