@@ -118,9 +118,6 @@ void StackingPanel::build()
     BnBack1 = new QPushButton("Back", this);
     BnBack1->setObjectName("BnBack1");
     BnBack1->setToolTip("Back to main window");
-    // Alignment inside a run comes with the alignment of series; until then it cannot be chosen.
-    for (QWidget* w : {static_cast<QWidget*>(CBalign), static_cast<QWidget*>(RB1x), static_cast<QWidget*>(RB2x)})
-        w->setEnabled(false);
     RB1x->hide();
     RB2x->hide();
 
@@ -384,6 +381,10 @@ StackHooks StackingPanel::hooks()
     if (host_.insertEntry)
         h.list_insert = [this](int position, const std::string& entry) {
             host_.insertEntry(position, QString::fromStdString(entry));
+        };
+    if (host_.replaceEntry)
+        h.list_replace = [this](int index, const std::string& entry) {
+            host_.replaceEntry(index, QString::fromStdString(entry));
         };
     if (host_.showResultWindow) h.show_result_window = host_.showResultWindow;
     if (host_.showResult) h.show_result = host_.showResult;

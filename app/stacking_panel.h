@@ -27,6 +27,7 @@ struct Workspace;
 struct StackingPanelHost {
     std::function<QStringList()> entries;                              // the image list's lines
     std::function<void(int position, const QString& entry)> insertEntry;  // a line into the list
+    std::function<void(int index, const QString& entry)> replaceEntry;    // a line replaced ("2x" alignment)
     std::function<void()> showResultWindow;                            // `stretch_res_image` with the image window's zoom
     std::function<void(const Image& picture)> showResult;              // the result window's picture
     std::function<void(const QString& caption)> resultCaption;         // the result window's caption

@@ -51,7 +51,9 @@ TEST_F(PanelFixture, StartsWithTheDefaults)
     EXPECT_EQ(panel.Edpref->text(), "30");
     EXPECT_EQ(panel.EdWeightedaverage->text(), "0");
     EXPECT_TRUE(panel.RB1x->isChecked());
-    EXPECT_FALSE(panel.CBalign->isEnabled());  // alignment in a run is not available yet
+    EXPECT_TRUE(panel.CBalign->isEnabled());
+    EXPECT_FALSE(panel.CBalign->isChecked());
+    EXPECT_TRUE(panel.RB1x->isHidden());  // shown while "Align " is checked
     EXPECT_TRUE(panel.Label2->isHidden());      // patches need noise suppression above 1
     EXPECT_TRUE(panel.EdWA->isHidden());
     EXPECT_TRUE(panel.Edpref->isHidden());
