@@ -23,6 +23,15 @@ const char* const kUsage =
     "  --autoenhance         tone stretch, sharpening and saturation of the result\n"
     "  --test4               four results: fixed filters 9 and 5, Smart with noise 6 and 1\n"
     "\n"
+    "Alignment:\n"
+    "  --align 1x|2x         align each frame to the one before it while stacking (1x); 2x first\n"
+    "                        aligns the whole list into xy files, as --align-only does, and\n"
+    "                        stacks those\n"
+    "  --align-only          only align: write every file aligned to its neighbour toward the\n"
+    "                        middle file as xy + its name, and stack nothing\n"
+    "  --rotation            alignment corrects rotation too\n"
+    "  --no-resize           alignment leaves the scale alone\n"
+    "\n"
     "Output:\n"
     "  --depthmap            also save the depth map\n"
     "  --export-steps        save the stack after every frame as step_NNN.bmp\n"
@@ -161,6 +170,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             } else {
                 throw UsageError("--background is darkest, brightest, mean, mix, last or colour:R,G,B, not \"" + b + "\"");
             }
+        } else if (arg == "--align") {
+            const std::string a = next();
+            if (a != "1x" && a != "2x") throw UsageError("--align is 1x or 2x, not \"" + a + "\"");
+            cl.stacking.align = true;
+            cl.stacking.align_2x = a == "2x";
+        } else if (arg == "--align-only") {
+            flag();
+            cl.align_only = true;
+        } else if (arg == "--rotation") {
+            flag();
+            cl.rotation = true;
+        } else if (arg == "--no-resize") {
+            flag();
+            cl.no_resize = true;
         } else if (arg == "--slow") {
             flag();
             cl.slow = true;
@@ -230,7 +253,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         if (!cl.files.empty()) throw UsageError("--make-sample takes no picture files");
         return cl;
     }
-    if (cl.files.size() < 2) throw UsageError(cl.files.empty() ? "no files to stack (see --help)" : "stacking needs at least two files");
+    if (cl.align_only && cl.stacking.align) throw UsageError("--align and --align-only exclude each other");
+    if ((cl.rotation || cl.no_resize) && !cl.align_only && !cl.stacking.align)
+        throw UsageError("--rotation and --no-resize go with --align or --align-only");
+    if (cl.files.size() < 2) {
+        if (cl.files.empty()) throw UsageError(cl.align_only ? "no files to align (see --help)" : "no files to stack (see --help)");
+        throw UsageError(cl.align_only ? "alignment needs at least two files" : "stacking needs at least two files");
+    }
     return cl;
 }
 

@@ -30,6 +30,9 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool decode_only = false;             // --decode-only: read the files and nothing else
+    bool align_only = false;              // --align-only: write the aligned xy files, stack nothing
+    bool rotation = false;                // --rotation: alignment corrects rotation too
+    bool no_resize = false;               // --no-resize: alignment leaves the scale alone
     std::optional<SampleRequest> sample;  // --make-sample: write the sample series instead
     std::vector<std::string> files;       // in list order, all marked
     std::string output_dir;               // empty: the folder of the first file

@@ -1,6 +1,7 @@
 // veltran-stack: the headless stacker. It runs the desktop program's own stacking run
 // (BnGoStackClick) over files named on the command line, reading and writing them with the
-// program's own picture input and output, and can write the built-in sample series.
+// program's own picture input and output, can align them alone as "Auto-align positions &&
+// resize" does, and can write the built-in sample series.
 #include <malloc.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "app/io/imagefiles.h"
 #include "app/version.h"
 #include "cli/stack_options.h"
+#include "engine/align.h"
 #include "engine/errors.h"
 #include "engine/sample_series.h"
 #include "engine/stacking.h"
@@ -103,6 +105,32 @@ int makeSample(const cli::SampleRequest& req)
     return 0;
 }
 
+// --align-only: the desktop program's "Auto-align positions && resize" over the files, writing
+// the aligned xy copies into the output folder.
+int alignFiles(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks)
+{
+    AlignHooks align;
+    align.load = hooks.load;
+    align.save = hooks.save;
+    AlignOutcome out;
+    try {
+        out = Autoadjustxypositions1Click(ws, list, align);
+    } catch (...) {
+        if (ws.host.progress_ready) ws.host.progress_ready();
+        throw;
+    }
+    for (const auto& name : out.saved) std::printf("%s%s\n", ws.current_folder.c_str(), name.c_str());
+    std::fflush(stdout);
+    if (out.stopped)
+        std::fprintf(stderr, "veltran-stack: stopped after %zu of %zu files; the others were not aligned.\n",
+                     out.aligned.size() + 1, list.size());
+    if (!out.left_out.empty()) {
+        std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int stackFiles(const cli::CommandLine& cl)
 {
     // The list holds bare names; each is read from wherever the command line found it.
@@ -135,6 +163,8 @@ int stackFiles(const cli::CommandLine& cl)
     ws.time_stamp_names = cl.timestamp;
     ws.original_name_option = cl.original_name;
     ws.file_prefix = cl.prefix;
+    ws.resize_during_alignment = !cl.no_resize;
+    ws.correct_rotation = cl.rotation;
 
     ProgressDisplay progress{ws};
     ws.host.progress_start = [&] { progress.start(); };
@@ -148,9 +178,12 @@ int stackFiles(const cli::CommandLine& cl)
     StackHooks hooks;
     hooks.load = [&paths](Workspace& w, const std::string& name) {
         if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
-        // loadimage reads from the current folder; the files may lie elsewhere.
+        // loadimage reads from the current folder; the files named on the command line may lie
+        // elsewhere (files the run wrote itself, the aligned copies, lie in the current folder).
+        const auto it = paths.find(name);
+        if (it == paths.end()) return loadimage(w, name);
         const std::string keep = w.current_folder;
-        w.current_folder = withDelimiter(fs::path(paths.at(name)).parent_path().string());
+        w.current_folder = withDelimiter(fs::path(it->second).parent_path().string());
         try {
             loadimage(w, name);
         } catch (...) {
@@ -159,7 +192,10 @@ int stackFiles(const cli::CommandLine& cl)
         }
         w.current_folder = keep;
     };
-    hooks.probe = [&paths](Workspace&, const std::string& name) { return framesizefromheader(paths.at(name)); };
+    hooks.probe = [&paths](Workspace& w, const std::string& name) {
+        const auto it = paths.find(name);
+        return framesizefromheader(it != paths.end() ? it->second : w.current_folder + name);
+    };
     hooks.save = [](Workspace& w, const Image& image, const std::string& name) { savejpg(w, image, name); };
     hooks.write_bitmap = [](const Image& image, const std::string& path) { writeFileAtomically(path, encodeBmp(image)); };
 
@@ -168,6 +204,12 @@ int stackFiles(const cli::CommandLine& cl)
         for (const auto& entry : list) hooks.load(ws, entryname(entry));
         return 0;
     }
+
+    if (cl.align_only) return alignFiles(ws, list, hooks);
+    // With --align 2x the run first writes the aligned copies it then stacks.
+    hooks.list_replace = [&ws](int, const std::string& entry) {
+        std::printf("%s%s\n", ws.current_folder.c_str(), entryname(entry).c_str());
+    };
 
     StackOutcome out;
     try {

@@ -1,0 +1,148 @@
+// veltran-stack's alignment: --align-only writes the aligned xy files as the desktop program's
+// "Auto-align positions && resize" does, and --align 1x|2x aligns inside the stacking run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/io/codecs.h"
+#include "app/io/file_access.h"
+#include "app/io/imagefiles.h"
+#include "engine/align.h"
+#include "engine/align_support.h"
+
+namespace fs = std::filesystem;
+using namespace veltran;
+using namespace veltran::testing;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class VeltranStackAlign : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* bin = std::getenv("VELTRAN_BIN_DIR");
+        program_ = (bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path()) / "veltran-stack";
+        ASSERT_TRUE(fs::exists(program_)) << program_;
+        dir_ = fs::temp_directory_path() / ("veltran_align_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Result run(const std::string& args)
+    {
+        const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
+        const std::string cmd = "'" + program_.string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        const int status = std::system(cmd.c_str());
+        Result r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    // Five drifting frames d1.jpg … d5.jpg; returns them as arguments in list order.
+    std::string series()
+    {
+        std::string files;
+        CameraPose pose;
+        for (int i = 1; i <= 5; ++i) {
+            const std::string name = "d" + std::to_string(i) + ".jpg";
+            writeFileAtomically(path(name), encodeJpeg(renderFrame(200, 150, pose)));
+            files += " '" + path(name) + "'";
+            pose.shiftX += 3.0;
+            pose.zoom *= 1.003;
+            pose.angle += 0.3;
+        }
+        return files;
+    }
+
+    fs::path program_, dir_;
+};
+
+}  // namespace
+
+TEST_F(VeltranStackAlign, BadUsageExitsTwo)
+{
+    struct { const char* args; const char* err; } cases[] = {
+        {"--align 3x a.jpg b.jpg", "veltran-stack: --align is 1x or 2x, not \"3x\"\n"},
+        {"--align 1x --align-only a.jpg b.jpg", "veltran-stack: --align and --align-only exclude each other\n"},
+        {"--rotation a.jpg b.jpg", "veltran-stack: --rotation and --no-resize go with --align or --align-only\n"},
+        {"--no-resize a.jpg b.jpg", "veltran-stack: --rotation and --no-resize go with --align or --align-only\n"},
+        {"--align-only=1 a.jpg b.jpg", "veltran-stack: --align-only takes no value\n"},
+        {"--align-only a.jpg", "veltran-stack: alignment needs at least two files\n"},
+        {"--align-only", "veltran-stack: no files to align (see --help)\n"},
+    };
+    for (auto c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_EQ(r.err, c.err) << c.args;
+    }
+}
+
+TEST_F(VeltranStackAlign, AlignOnlyWritesWhatTheMenuOperationWrites)
+{
+    const std::string files = series();
+    fs::create_directories(dir_ / "out");
+    const Result r = run("--align-only --rotation --output-dir '" + path("out") + "'" + files);
+    ASSERT_EQ(r.code, 0) << r.err;
+    // The middle file first, then upward, then downward.
+    std::string expected;
+    for (const char* n : {"xyd3.jpg", "xyd2.jpg", "xyd1.jpg", "xyd4.jpg", "xyd5.jpg"}) expected += path("out/") + n + "\n";
+    EXPECT_EQ(r.out, expected);
+    EXPECT_NE(r.err.find("Alignment 4/5"), std::string::npos) << r.err;
+
+    // The same operation in-process, on copies of the files in another folder.
+    fs::create_directories(dir_ / "in");
+    std::vector<std::string> list;
+    for (const char* n : {"d1.jpg", "d2.jpg", "d3.jpg", "d4.jpg", "d5.jpg"}) {
+        fs::copy_file(path(n), path(std::string("in/") + n));
+        list.push_back(std::string("[X] ") + n);
+    }
+    Workspace ws;
+    ws.current_folder = path("in/");
+    ws.output_format = ".jpg";
+    ws.correct_rotation = true;
+    AlignHooks hooks;
+    hooks.load = [](Workspace& w, const std::string& name) { loadimage(w, name); };
+    hooks.save = [](Workspace& w, const Image& image, const std::string& name) { savejpg(w, image, name); };
+    Autoadjustxypositions1Click(ws, list, hooks);
+    for (const char* n : {"xyd1.jpg", "xyd2.jpg", "xyd3.jpg", "xyd4.jpg", "xyd5.jpg"})
+        EXPECT_EQ(slurp(path(std::string("out/") + n)), slurp(path(std::string("in/") + n))) << n;
+}
+
+TEST_F(VeltranStackAlign, AlignInsideTheStackingRun)
+{
+    const std::string files = series();
+    const Result one = run("--align 1x --rotation" + files);
+    ASSERT_EQ(one.code, 0) << one.err;
+    EXPECT_EQ(one.out, path("vnstkd_sup1_al1.jpg") + "\n");
+
+    const Result two = run("--align 2x --no-resize" + files);
+    ASSERT_EQ(two.code, 0) << two.err;
+    std::string expected;
+    for (const char* n : {"xyd3.jpg", "xyd2.jpg", "xyd1.jpg", "xyd4.jpg", "xyd5.jpg", "vnstkd_sup1_al2.jpg"})
+        expected += path(n) + "\n";
+    EXPECT_EQ(two.out, expected);
+    EXPECT_NE(two.err.find("Alignment"), std::string::npos);
+    EXPECT_NE(two.err.find("Stacking 5/5"), std::string::npos) << two.err;
+}
