@@ -115,6 +115,21 @@ void ImageList::insertGenerated(const QString& name)
     if (istneu(e)) list_->insertItem(0, e);
 }
 
+void ImageList::insertAt(int position, const QString& newEntry)
+{
+    if (showsPlaceholder()) list_->clear();
+    list_->insertItem(std::clamp(position, 0, count()), newEntry);
+    if (listrules::isMarked(newEntry)) ++ws_.marked_count;
+}
+
+void ImageList::replaceEntry(int index, const QString& newEntry)
+{
+    if (!hasEntries() || index < 0 || index >= count()) return;
+    if (listrules::isMarked(entry(index))) --ws_.marked_count;
+    if (listrules::isMarked(newEntry)) ++ws_.marked_count;
+    setEntry(index, newEntry);
+}
+
 int ImageList::selectedIndex() const { return list_->currentRow(); }
 
 void ImageList::select(int index)

@@ -58,6 +58,11 @@ public:
     // the files they write).
     void insertGenerated(const QString& name);
 
+    // Puts a line at a position (a generated file's entry); counts it when marked.
+    void insertAt(int position, const QString& entry);
+    // Replaces a line (an aligned copy in place of its source), keeping the count in step.
+    void replaceEntry(int index, const QString& entry);
+
     int selectedIndex() const;
     void select(int index);
     // Marked entries among indexes 0..index.

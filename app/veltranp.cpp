@@ -180,6 +180,12 @@ void TForm1::buildMenus()
 
     QMenu* stack = menuBar()->addMenu("Stack operations");
     stack->setObjectName("Stack1");
+    // Opening the menu decides which operations the marked entries allow, and puts the
+    // stacking panels away.
+    connect(stack, &QMenu::aboutToShow, this, [this] {
+        updateMenuStates();
+        hidePanels();
+    });
     addItem(stack, "Setstackingparameters1", "Set stacking parameters ", "F2");
     addItem(stack, "Selectsharpareas1", "Stack with current parameters", "Ctrl+F1");
     stack->addSeparator();
@@ -371,8 +377,30 @@ void TForm1::setResultCommandsEnabled(bool enabled)
 void TForm1::updateMenuStates()
 {
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) it.value()->setEnabled(hasHandler_.value(it.value()));
-    for (const char* name : {"SaveResult1", "Print1", "Save3Dmap1"})
-        if (resultCommandsEnabled_ == false) action(name)->setEnabled(false);
+    if (!resultCommandsEnabled_)
+        for (const char* name : {"SaveResult1", "Print1", "Save3Dmap1"}) action(name)->setEnabled(false);
+    // Series operations need two marked entries, the colour operations one.
+    if (ws_.marked_count <= 1)
+        for (const char* name : {"Autoadjustbrightness1", "Autoadjustxypositions1", "Selectsharpareas1", "Averagemarked1",
+                                 "Addsubtract1stimage1", "Setbackground1", "Divideby1stimage1",
+                                 "Insertintermediateimages1"})
+            action(name)->setEnabled(false);
+    if (ws_.marked_count == 0)
+        for (const char* name : {"Selecttargetcolours1", "Setwhitebalance1"}) action(name)->setEnabled(false);
+}
+
+void TForm1::showPanel(QWidget* panel)
+{
+    panel->move(406, panel->y());
+    panel->show();
+    panel->raise();
+}
+
+void TForm1::hidePanels()
+{
+    GBSharp->hide();
+    GBColor->hide();
+    GBbackground->hide();
 }
 
 void TForm1::formtotop(QWidget* sender)
@@ -381,11 +409,7 @@ void TForm1::formtotop(QWidget* sender)
         for (QWidget* w : windows_->toolWindows())
             if (w && w != sender) w->hide();
     }
-    if (GBSharp->isVisible() || GBColor->isVisible() || GBbackground->isVisible()) {
-        GBSharp->hide();
-        GBColor->hide();
-        GBbackground->hide();
-    }
+    if (GBSharp->isVisible() || GBColor->isVisible() || GBbackground->isVisible()) hidePanels();
 }
 
 void TForm1::applyScreenColour(ScreenColour colour)

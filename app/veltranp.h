@@ -20,6 +20,7 @@ class QTimer;
 namespace veltran {
 
 struct Windows;
+class StackingPanel;
 
 // Top-left corner of a picture printed unscaled in the middle of the page.
 QPoint printPlacement(const QSize& page, const QSize& picture);
@@ -50,6 +51,7 @@ public:
     QGroupBox* GBSharp = nullptr;
     QGroupBox* GBColor = nullptr;
     QGroupBox* GBbackground = nullptr;
+    StackingPanel* stackingPanel = nullptr;  // the content of GBSharp
     QTimer* Timer1 = nullptr;  // slide show
     QTimer* Timer2 = nullptr;  // synopsis follow-up
 
@@ -64,6 +66,9 @@ public:
     void setHandler(const QString& name, std::function<void()> handler);
     // The one place where menu items get their enabled state.
     void updateMenuStates();
+    // Shows one of the stacking panels at left 406 in front.
+    void showPanel(QWidget* panel);
+    void hidePanels();
     // `stretch_res_image`: the result window shows a picture sized like the image window's.
     void stretch_res_image(double zoom);
     // `Timer2Timer`.

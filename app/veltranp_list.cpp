@@ -96,9 +96,7 @@ void TForm1::afterloading()
     setResultCommandsEnabled(false);
     ws_.stack_prepared = false;
     ws_.background_prepared = false;
-    GBSharp->hide();
-    GBColor->hide();
-    GBbackground->hide();
+    hidePanels();
 
     if (!list_->hasEntries()) {
         list_->refreshCaption();

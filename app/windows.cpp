@@ -65,6 +65,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connectResultWindow(ws, *w);
     connectImageWindow(ws, *w);
     connectImageList(ws, *w);
+    connectStackingPanel(ws, *w);
     // Started with file names: the image window shows the first entry itself.
     if (ws.started_with_files && ws.marked_count > 0) {
         {

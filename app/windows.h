@@ -48,6 +48,9 @@ struct Windows {
     std::vector<QWidget*> toolWindows() const;
 };
 
+// Puts the stacking panel into the main window and connects its runs to the other windows.
+void connectStackingPanel(Workspace& ws, Windows& windows);
+
 // Connects the image list with the image and result windows.
 void connectImageList(Workspace& ws, Windows& windows);
 
