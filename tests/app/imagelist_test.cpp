@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings.h"
+#include "app/result_window.h"
 #include "editing/ui/image_window.h"
 #include "app/windows.h"
 #include "support/scripted_dialogs.h"
@@ -91,6 +92,19 @@ TEST_F(ImageListTest, AddingTwoFilesRemembersTheFolder)
     EXPECT_EQ(list().entries(), (QStringList{"[X] a.jpg", "[X] b.jpg"}));
     EXPECT_EQ(ws.marked_count, 2);
     EXPECT_EQ(main().GBFiles->title(), "2/0 [X]/[_] files in: " + (folder.size() > 50 ? folder.left(20) + "..." + folder.mid(folder.size() - 31, 30) : folder));
+}
+
+TEST_F(ImageListTest, CopyToImageWindowThenAListClickShowsTheEntryAgain)
+{
+    add({"a.jpg"});
+    ws.bmp_load = Image(5, 4);  // what an operation left in bmp_load
+    windows->form4->showPicture(Image(7, 3));
+    windows->form4->Copy1->trigger();
+    EXPECT_EQ(windows->form3->picture().width(), 7);
+    list().select(0);
+    main().ListBox1Click();
+    EXPECT_EQ(windows->form3->picture().width(), 1);
+    EXPECT_EQ(windows->form3->windowTitle(), "VELTRAN: I m a g e  a.jpg");
 }
 
 TEST_F(ImageListTest, AnotherFolderAsksBeforeClearing)
