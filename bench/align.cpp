@@ -79,25 +79,38 @@ BENCHMARK(BM_AlignFrame)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The search alone: grey pictures, halving and the trial steps, without moving the frame.
-void BM_AlignSearch(benchmark::State& state)
+// The same alignment through the plain pixel primitives (whole grey pictures, halving, the
+// search, zoombmp, rotatebmp, shiftbmp), for comparison: the bytes are the same.
+void BM_AlignPlainSteps(benchmark::State& state)
 {
     const Pair& p = pair();
     Workspace ws;
-    ws.correct_rotation = true;
+    ws.resize_during_alignment = state.range(0) != 0;
+    ws.correct_rotation = state.range(1) != 0;
+    Image img;
     for (auto _ : state) {
-        Image gr, gi;
-        greybmp(p.reference, gr);
-        greybmp(p.frame, gi);
-        halfsize(gr, gr);
-        halfsize(gi, gi);
+        state.PauseTiming();
+        img = p.frame;
         AlignState st;
         resetalign(st, ws);
-        benchmark::DoNotOptimize(alignsearch(st, gr, gi));
+        state.ResumeTiming();
+        Image gr, gi;
+        greybmp(p.reference, gr);
+        greybmp(img, gi);
+        halfsize(gr, gr);
+        halfsize(gi, gi);
+        alignsearch(st, gr, gi);
+        if (st.options.resize) zoombmp(img, 1.0 + st.s, 1.0 + st.s);
+        if (st.options.rotation) rotatebmp(img, kWidth / 2, kHeight / 2, st.a);
+        shiftbmp(img, 2 * st.dx, 2 * st.dy);
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
-BENCHMARK(BM_AlignSearch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlignPlainSteps)
+    ->ArgNames({"resize", "rotation"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // What a stacking run's loading pass does with a frame of this size besides reading it
 // ("Fast & good": half-size work copy): running minimum, maximum and mean, the contrast map
