@@ -28,9 +28,13 @@ AlignOutcome Autoadjustxypositions1Click(Workspace& ws, ImageList& list, TForm4&
     };
     hooks.save = [](Workspace& w, const Image& image, const std::string& name) { savejpg(w, image, name); };
     // Each entry names its aligned copy as soon as the copy is written, so a stop or a later
-    // fault leaves the list telling what exists.
-    hooks.entry_changed = [&list](int index, const std::string& entry) {
-        if (QListWidgetItem* item = list.widget()->item(index)) item->setText(QString::fromStdString(entry));
+    // fault leaves the list telling what exists. An entry the user changed meanwhile is left as
+    // it is rather than renamed after another file.
+    const std::vector<std::string> original = entries;
+    hooks.entry_changed = [&list, &original](int index, const std::string& entry) {
+        QListWidgetItem* item = list.widget()->item(index);
+        if (item && item->text().toStdString() == original[std::size_t(index)])
+            item->setText(QString::fromStdString(entry));
     };
     hooks.result_caption = [&resultWindow](const std::string& caption) {
         resultWindow.setWindowTitle(QString::fromStdString(caption));
