@@ -306,3 +306,22 @@ TEST(Alignimage, SameBytesAsTheStepsBuiltFromThePrimitives)
         EXPECT_EQ(st.a, double(plain.a + 0.3L * (plain.a - start.a)));
     }
 }
+
+TEST(Alignimage, AJumpOfFifteenPixelsIsFoundWithinTheEightRounds)
+{
+    // Five moves of 3 search pixels at full size, three at half size; the frame then meets the
+    // reference to about a search pixel (with resize on, the scale trials may take a step too).
+    const Image ref = renderFrame(320, 240, {});
+    struct Case {
+        double sceneX, sceneY;
+        bool halve;
+    } cases[] = {{15, 0, false}, {-10.6, 10.6, false}, {0, -15, true}, {12, 9, true}};
+    for (const auto& c : cases)
+        for (const bool resize : {false, true}) {
+            const Image frame = renderFrame(320, 240, {c.sceneX, c.sceneY, 1.0, 0.0});
+            AlignState st = stateWith(resize, false);
+            Image img = frame;
+            alignimage(st, ref, img, c.halve);
+            EXPECT_LE(cornerMisfit(ref, img), c.halve ? 2.0 : 1.0) << c.sceneX << "," << c.sceneY << " " << resize;
+        }
+}
