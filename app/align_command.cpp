@@ -2,7 +2,6 @@
 // the list box, the result window and the message boxes of the desktop program.
 #include "app/align_command.h"
 
-#include <QListWidget>
 #include <string>
 #include <vector>
 
@@ -32,9 +31,8 @@ AlignOutcome Autoadjustxypositions1Click(Workspace& ws, ImageList& list, TForm4&
     // it is rather than renamed after another file.
     const std::vector<std::string> original = entries;
     hooks.entry_changed = [&list, &original](int index, const std::string& entry) {
-        QListWidgetItem* item = list.widget()->item(index);
-        if (item && item->text().toStdString() == original[std::size_t(index)])
-            item->setText(QString::fromStdString(entry));
+        if (index < list.count() && list.entry(index).toStdString() == original[std::size_t(index)])
+            list.replaceEntry(index, QString::fromStdString(entry));
     };
     hooks.result_caption = [&resultWindow](const std::string& caption) {
         resultWindow.setWindowTitle(QString::fromStdString(caption));
