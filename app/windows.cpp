@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 
+#include "app/align_command.h"
 #include "app/progress_window.h"
 #include "app/result_window.h"
 #include "editing/ui/image_window.h"
@@ -66,6 +67,9 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connectImageWindow(ws, *w);
     connectImageList(ws, *w);
     connectStackingPanel(ws, *w);
+    w->form1->setHandler("Autoadjustxypositions1", [&ws, form1 = w->form1, form4 = w->form4] {
+        Autoadjustxypositions1Click(ws, form1->imageList(), *form4);
+    });
     // Started with file names: the image window shows the first entry itself.
     if (ws.started_with_files && ws.marked_count > 0) {
         {
