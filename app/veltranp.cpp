@@ -221,14 +221,14 @@ void TForm1::buildOptionsMenu(QMenu* options)
     Workspace& ws = ws_;
     auto set = [](auto& field, auto value) { return [&field, value]() { field = value; }; };
 
-    addChoiceGroup(options, "Saveas1", "[Save as]= Original", true,
+    addChoiceGroup(options, "Saveasis1", "[Save as]= Original", true,
                    {{"Original1", "Original", "[Save as]= Original", set(ws.output_format, std::string("asis")), true},
                     {"Bitmap1", "Bitmap", "[Save as]= Bitmap", set(ws.output_format, std::string(".bmp"))},
                     {"jpg1", "jpg", "[Save as]= jpg file", set(ws.output_format, std::string(".jpg"))},
                     {"gif1", "gif", "[Save as]= gif file", set(ws.output_format, std::string(".gif"))},
                     {"png1", "png", "[Save as]= png file", set(ws.output_format, std::string(".png"))}});
 
-    addChoiceGroup(options, "Stackingspeed1", "[Stacking speed]= Fast && good", false,
+    addChoiceGroup(options, "Speed", "[Stacking speed]= Fast && good", false,
                    {{"FastGood", "Fast && good", "[Stacking speed]= Fast && good",
                      [&ws]() { ws.slow_fine = false; ws.stack_prepared = false; }},
                     {"SlowFine", "Slow && fine", "[Stacking speed]= Slow && fine",
@@ -253,12 +253,12 @@ void TForm1::buildOptionsMenu(QMenu* options)
         };
     };
     addChoiceGroup(options, "Resizeduringalignment1", "[Resize during alignment]= On", true,
-                   {{"ResizeOn1", "On", "[Resize during alignment]= On", resize(true), true},
-                    {"ResizeOff1", "Off", "[Resize during alignment]= Off", resize(false)}});
+                   {{"Yes1", "On", "[Resize during alignment]= On", resize(true), true},
+                    {"No1", "Off", "[Resize during alignment]= Off", resize(false)}});
 
-    addChoiceGroup(options, "Correctrotation1", "[Correct rotation  w/ alignment] = Off", true,
-                   {{"RotationOn1", "On", "[Correct rotation w/ alignment]= On", set(ws.correct_rotation, true)},
-                    {"RotationOff1", "Off", "[Correct rotation w/ alignment]= Off", set(ws.correct_rotation, false),
+    addChoiceGroup(options, "CheckrotationwalignmentOff1", "[Correct rotation  w/ alignment] = Off", true,
+                   {{"RotationOn", "On", "[Correct rotation w/ alignment]= On", set(ws.correct_rotation, true)},
+                    {"RotationOff", "Off", "[Correct rotation w/ alignment]= Off", set(ws.correct_rotation, false),
                      true}});
 
     addChoiceGroup(options, "Croppingratio1", "[Cropping ratio width:height]= Manual", true,
@@ -287,24 +287,24 @@ void TForm1::buildOptionsMenu(QMenu* options)
         };
     };
     addChoiceGroup(options, "Useasstackingbackground1", "Use as stacking background", true,
-                   {{"Meanpixels1", "Mean pixels", nullptr, background(BackgroundMode::Mean)},
-                    {"Darkestpixels1", "Darkest pixels", nullptr, background(BackgroundMode::Darkest)},
-                    {"Brightestpixels1", "Brightest pixels", nullptr, background(BackgroundMode::Brightest)},
-                    {"DarkBright1", "(Dark.+Bright.)/2", nullptr, background(BackgroundMode::DarkBrightMix), true},
-                    {"Lastimage1", "Last image", nullptr, background(BackgroundMode::LastImage)},
-                    {"Colour1", "Colour", nullptr, background(BackgroundMode::Colour)}});
+                   {{"Mean1", "Mean pixels", nullptr, background(BackgroundMode::Mean)},
+                    {"Darkest1", "Darkest pixels", nullptr, background(BackgroundMode::Darkest)},
+                    {"Brightest1", "Brightest pixels", nullptr, background(BackgroundMode::Brightest)},
+                    {"Mixofall1", "(Dark.+Bright.)/2", nullptr, background(BackgroundMode::DarkBrightMix), true},
+                    {"lastimage", "Last image", nullptr, background(BackgroundMode::LastImage)},
+                    {"BGColour", "Colour", nullptr, background(BackgroundMode::Colour)}});
 
     addItem(options, "Flipdepthmap1", "Flip depth map");
     addItem(options, "Setdepthmaptogreyscale1", "Save depth map as grey bitmap");
 
     addChoiceGroup(options, "Anaglyphmode", "[Anaglyph mode]= Stereo Photo Maker", true,
-                   {{"Fullcolour1", "Full colour", "[Anaglyph mode]= Full colour",
+                   {{"fullcolour", "Full colour", "[Anaglyph mode]= Full colour",
                      set(ws.anaglyph_mode, AnaglyphMode::FullColour)},
-                    {"Halfcolour1", "Half colour ", "[Anaglyph mode]= Half colour",
+                    {"Halfcolour", "Half colour ", "[Anaglyph mode]= Half colour",
                      set(ws.anaglyph_mode, AnaglyphMode::HalfColour)},
-                    {"Dubois1", "Optimised (Dubois)", "[Anaglyph mode]= Dubois",
+                    {"Dubois", "Optimised (Dubois)", "[Anaglyph mode]= Dubois",
                      set(ws.anaglyph_mode, AnaglyphMode::Dubois)},
-                    {"StereoPhotoMaker1", "Optimised (Stereo Photo Maker)", "[Anaglyph mode]= Stereo Photo Maker",
+                    {"OptimisedSPM1", "Optimised (Stereo Photo Maker)", "[Anaglyph mode]= Stereo Photo Maker",
                      set(ws.anaglyph_mode, AnaglyphMode::StereoPhotoMaker), true}});
 
     addChoiceGroup(options, "Sortfilesalphabetically1", "[Sort files alphabetically]= On", true,

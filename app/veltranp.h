@@ -40,7 +40,7 @@ public:
     void setWindows(Windows* windows) { windows_ = windows; }
     Windows* windows() const { return windows_; }
 
-    // Menu items and submenus by their names (e.g. "SaveResult1", "Saveas1").
+    // Menu items and submenus by their names (e.g. "SaveResult1", "Saveasis1").
     QAction* action(const QString& name) const;
     QStringList actionNames() const;
     ImageList& imageList() { return *list_; }

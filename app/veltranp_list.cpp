@@ -102,7 +102,7 @@ void TForm1::afterloading()
         list_->refreshCaption();
         return;
     }
-    if (action("Saveas1")->text().contains("Original")) {
+    if (action("Saveasis1")->text().contains("Original")) {
         const QString format = listrules::formatFromEntry(list_->entry(0));
         if (!format.isEmpty()) ws_.output_format = format.toStdString();
     }

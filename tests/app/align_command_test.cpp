@@ -108,12 +108,12 @@ TEST_F(AlignCommandTest, TheOptionsDecideWhatIsCorrected)
 {
     // A series that only grows: with "[Resize during alignment]= Off" nothing lines it up.
     writeSeries(3, {0.0, 0.0, 1.02, 0.0});
-    trigger("ResizeOff1");
+    trigger("No1");
     EXPECT_EQ(windows->form1->action("Autoadjustxypositions1")->text(), "Auto-align positions (resize= Off)");
     Autoadjustxypositions1Click(ws, list(), *windows->form4);
     EXPECT_GT(worstMisfit(), 3.0);
     writeSeries(3, {0.0, 0.0, 1.02, 0.0});
-    trigger("ResizeOn1");
+    trigger("Yes1");
     EXPECT_EQ(windows->form1->action("Autoadjustxypositions1")->text(), "Auto-align positions && resize");
     Autoadjustxypositions1Click(ws, list(), *windows->form4);
     EXPECT_LE(worstMisfit(), 3.0);
@@ -123,8 +123,8 @@ TEST_F(AlignCommandTest, TheOptionsDecideWhatIsCorrected)
     Autoadjustxypositions1Click(ws, list(), *windows->form4);
     EXPECT_GT(worstMisfit(), 3.0);
     writeSeries(3, {0.0, 0.0, 1.0, 2.0});
-    trigger("RotationOn1");
-    EXPECT_EQ(windows->form1->action("Correctrotation1")->text(), "[Correct rotation w/ alignment]= On");
+    trigger("RotationOn");
+    EXPECT_EQ(windows->form1->action("CheckrotationwalignmentOff1")->text(), "[Correct rotation w/ alignment]= On");
     Autoadjustxypositions1Click(ws, list(), *windows->form4);
     EXPECT_LE(worstMisfit(), 3.0);
 }

@@ -139,16 +139,16 @@ TEST(Options, ClicksSetCaptionsChecksAndSettings)
     auto click = [m](const char* name) { m->action(name)->trigger(); };
     auto caption = [m](const char* name) { return m->action(name)->text(); };
 
-    EXPECT_EQ(caption("Saveas1"), "[Save as]= Original");
+    EXPECT_EQ(caption("Saveasis1"), "[Save as]= Original");
     click("png1");
-    EXPECT_EQ(caption("Saveas1"), "[Save as]= png file");
+    EXPECT_EQ(caption("Saveasis1"), "[Save as]= png file");
     EXPECT_EQ(s.ws.output_format, ".png");
     EXPECT_TRUE(m->action("png1")->isChecked());
     EXPECT_FALSE(m->action("Original1")->isChecked());
 
     s.ws.stack_prepared = true;
     click("SlowFine");
-    EXPECT_EQ(caption("Stackingspeed1"), "[Stacking speed]= Slow && fine");
+    EXPECT_EQ(caption("Speed"), "[Stacking speed]= Slow && fine");
     EXPECT_TRUE(s.ws.slow_fine);
     EXPECT_FALSE(s.ws.stack_prepared);
 
@@ -167,25 +167,25 @@ TEST(Options, ClicksSetCaptionsChecksAndSettings)
     EXPECT_EQ(s.ws.original_name_part, "");
     EXPECT_EQ(caption("Addoriginalname1"), "[Add original name to vn file]= Off");
 
-    click("ResizeOff1");
+    click("No1");
     EXPECT_EQ(caption("Autoadjustxypositions1"), "Auto-align positions (resize= Off)");
     EXPECT_FALSE(s.ws.resize_during_alignment);
 
-    EXPECT_EQ(caption("Correctrotation1"), "[Correct rotation  w/ alignment] = Off");
-    click("RotationOn1");
-    EXPECT_EQ(caption("Correctrotation1"), "[Correct rotation w/ alignment]= On");
+    EXPECT_EQ(caption("CheckrotationwalignmentOff1"), "[Correct rotation  w/ alignment] = Off");
+    click("RotationOn");
+    EXPECT_EQ(caption("CheckrotationwalignmentOff1"), "[Correct rotation w/ alignment]= On");
 
     click("Crop169");
     EXPECT_EQ(s.ws.crop_ratio, 16);
     EXPECT_EQ(caption("Croppingratio1"), "[Cropping ratio width:height]= 16:9");
 
     s.ws.background_prepared = true;
-    click("Lastimage1");
+    click("lastimage");
     EXPECT_EQ(s.ws.background_mode, BackgroundMode::LastImage);
     EXPECT_FALSE(s.ws.background_prepared);
     EXPECT_EQ(caption("Useasstackingbackground1"), "Use as stacking background");
 
-    click("Dubois1");
+    click("Dubois");
     EXPECT_EQ(caption("Anaglyphmode"), "[Anaglyph mode]= Dubois");
 
     click("SortOff1");
