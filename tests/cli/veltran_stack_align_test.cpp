@@ -1,12 +1,8 @@
 // veltran-stack's alignment: --align-only writes the aligned xy files as the desktop program's
 // "Auto-align positions && resize" does, and --align 1x|2x aligns inside the stacking run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "app/io/codecs.h"
@@ -14,6 +10,7 @@
 #include "app/io/imagefiles.h"
 #include "engine/align.h"
 #include "engine/align_support.h"
+#include "cli/cli_support.h"
 
 namespace fs = std::filesystem;
 using namespace veltran;
@@ -21,45 +18,8 @@ using namespace veltran::testing;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class VeltranStackAlign : public ::testing::Test {
+class VeltranStackAlign : public CliTest {
 protected:
-    void SetUp() override
-    {
-        const char* bin = std::getenv("VELTRAN_BIN_DIR");
-        program_ = (bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path()) / "veltran-stack";
-        ASSERT_TRUE(fs::exists(program_)) << program_;
-        dir_ = fs::temp_directory_path() / ("veltran_align_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Result run(const std::string& args)
-    {
-        const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
-        const std::string cmd = "'" + program_.string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-        const int status = std::system(cmd.c_str());
-        Result r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
     // Five drifting frames d1.jpg … d5.jpg; returns them as arguments in list order.
     std::string series()
     {
@@ -76,7 +36,6 @@ protected:
         return files;
     }
 
-    fs::path program_, dir_;
 };
 
 }  // namespace
@@ -93,7 +52,7 @@ TEST_F(VeltranStackAlign, BadUsageExitsTwo)
         {"--align-only", "veltran-stack: no files to align (see --help)\n"},
     };
     for (auto c : cases) {
-        const Result r = run(c.args);
+        const CliResult r = run(c.args);
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_EQ(r.err, c.err) << c.args;
     }
@@ -103,7 +62,7 @@ TEST_F(VeltranStackAlign, AlignOnlyWritesWhatTheMenuOperationWrites)
 {
     const std::string files = series();
     fs::create_directories(dir_ / "out");
-    const Result r = run("--align-only --rotation --output-dir '" + path("out") + "'" + files);
+    const CliResult r = run("--align-only --rotation --output-dir '" + path("out") + "'" + files);
     ASSERT_EQ(r.code, 0) << r.err;
     // The middle file first, then upward, then downward.
     std::string expected;
@@ -133,11 +92,11 @@ TEST_F(VeltranStackAlign, AlignOnlyWritesWhatTheMenuOperationWrites)
 TEST_F(VeltranStackAlign, AlignInsideTheStackingRun)
 {
     const std::string files = series();
-    const Result one = run("--align 1x --rotation" + files);
+    const CliResult one = run("--align 1x --rotation" + files);
     ASSERT_EQ(one.code, 0) << one.err;
     EXPECT_EQ(one.out, path("vnstkd_sup1_al1.jpg") + "\n");
 
-    const Result two = run("--align 2x --no-resize" + files);
+    const CliResult two = run("--align 2x --no-resize" + files);
     ASSERT_EQ(two.code, 0) << two.err;
     std::string expected;
     for (const char* n : {"xyd3.jpg", "xyd2.jpg", "xyd1.jpg", "xyd4.jpg", "xyd5.jpg", "vnstkd_sup1_al2.jpg"})

@@ -1,13 +1,9 @@
 // The built veltran-stack program: exit codes, messages, the files it writes, and that it
 // gives the same result as the stacking run called in-process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,63 +13,27 @@
 #include "app/io/imagefiles.h"
 #include "engine/sample_series.h"
 #include "engine/stacking.h"
+#include "cli/cli_support.h"
 
 namespace fs = std::filesystem;
 using namespace veltran;
+using veltran::testing::CliResult;
+using veltran::testing::CliTest;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class VeltranStack : public ::testing::Test {
+class VeltranStack : public CliTest {
 protected:
-    void SetUp() override
-    {
-        // ctest names the folder of the built programs; by hand, the tests lie beside them.
-        const char* bin = std::getenv("VELTRAN_BIN_DIR");
-        program_ = (bin ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path()) / "veltran-stack";
-        ASSERT_TRUE(fs::exists(program_)) << program_;
-        dir_ = fs::temp_directory_path() / ("veltran_cli_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Result run(const std::string& args)
-    {
-        const fs::path out = dir_ / ".stdout", err = dir_ / ".stderr";
-        const std::string cmd = "'" + program_.string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
-        const int status = std::system(cmd.c_str());
-        Result r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
-    }
     // A small sample series in the test folder; returns the files in list order.
     std::string sample(int frames, const std::string& size = "64x48")
     {
-        const Result r = run("--make-sample '" + dir_.string() + "' --frames " + std::to_string(frames) + " --size " + size);
+        const CliResult r = run("--make-sample '" + dir_.string() + "' --frames " + std::to_string(frames) + " --size " + size);
         EXPECT_EQ(r.code, 0) << r.err;
         std::string files;
         for (int i = 0; i < frames; ++i) files += " '" + (dir_ / sampleframename(i)).string() + "'";
         return files;
     }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path program_, dir_;
 };
 
 }  // namespace
@@ -99,15 +59,15 @@ TEST_F(VeltranStack, BadUsageExitsTwoWithOneLineReason)
         {"--make-sample d a.jpg", "veltran-stack: --make-sample takes no picture files\n"},
     };
     for (auto c : cases) {
-        const Result r = run(c.args);
+        const CliResult r = run(c.args);
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_EQ(r.err, c.err) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
     }
-    const Result help = run("--help");
+    const CliResult help = run("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out.rfind("Usage: veltran-stack [options] FILE1 FILE2 ...\n", 0), 0u);
-    const Result version = run("--version");
+    const CliResult version = run("--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "veltran-stack 2022-07-15\n");
 }
@@ -127,7 +87,7 @@ TEST_F(VeltranStack, FailuresExitOneWithAClearMessage)
         {files + " '" + path("notes.jpg") + "'", "veltran-stack: notes.jpg could not be read and was left out of the stack.\n", true},
     };
     for (const auto& c : cases) {
-        const Result r = run(c.args);
+        const CliResult r = run(c.args);
         EXPECT_EQ(r.code, 1) << c.args;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_EQ(r.out.empty(), !c.wrote) << r.out;
@@ -135,7 +95,7 @@ TEST_F(VeltranStack, FailuresExitOneWithAClearMessage)
         fs::remove(path("vnstkd_sup1.jpg"));
     }
     // A folder that cannot take files.
-    const Result r = run("--output-dir /proc" + files);
+    const CliResult r = run("--output-dir /proc" + files);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("\nveltran-stack: vnstkd_sup1.jpg could not be written into /proc/"), std::string::npos) << r.err;
 }
@@ -143,7 +103,7 @@ TEST_F(VeltranStack, FailuresExitOneWithAClearMessage)
 TEST_F(VeltranStack, WritesTheProgramsNamesAndPrintsThePaths)
 {
     const std::string files = sample(4);
-    const Result r = run("--depthmap --format png --noise 2 --patches -1 --filter 7 --weighted 20 --background darkest "
+    const CliResult r = run("--depthmap --format png --noise 2 --patches -1 --filter 7 --weighted 20 --background darkest "
                          "--prefer-high 30 --autoenhance" + files);
     EXPECT_EQ(r.code, 0) << r.err;
     const std::string name = "_sup2_pa-1_Hi30_fil7_bgdark_wav20_en.png";
@@ -153,7 +113,7 @@ TEST_F(VeltranStack, WritesTheProgramsNamesAndPrintsThePaths)
     EXPECT_NE(r.err.find("Stacking 4/4"), std::string::npos) << r.err;
 
     fs::create_directories(dir_ / "out");
-    const Result t = run("--test4 --export-steps --original-name --prefix xy --output-dir '" + path("out") + "'" + files);
+    const CliResult t = run("--test4 --export-steps --original-name --prefix xy --output-dir '" + path("out") + "'" + files);
     EXPECT_EQ(t.code, 0) << t.err;
     std::string expected;
     for (const char* step : {"step_001.bmp", "step_002.bmp", "step_003.bmp", "step_004.bmp"}) expected += path("out/") + step + "\n";
@@ -164,7 +124,7 @@ TEST_F(VeltranStack, WritesTheProgramsNamesAndPrintsThePaths)
 TEST_F(VeltranStack, GivesTheSameBytesAsTheRunInProcess)
 {
     const std::string files = sample(5, "96x72");
-    const Result r = run("--format bmp --noise 3 --patches 2 --weighted 30" + files);
+    const CliResult r = run("--format bmp --noise 3 --patches 2 --weighted 30" + files);
     ASSERT_EQ(r.code, 0) << r.err;
 
     Workspace ws;
