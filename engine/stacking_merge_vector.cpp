@@ -115,8 +115,9 @@ bool mergevectorsupported() { return vec::supported(); }
 
 VELTRAN_VECTOR_KERNEL int mergevector(const MergeRow& row, int x0, int x1)
 {
+    static const bool wide = mergewidesupported();
     const Shuffles& sh = shuffles();
-    int x = x0;
+    int x = wide ? mergewide(row, x0, x1) : x0;
     for (; x + 16 <= x1; x += 16) {
         const Planes p = split(row.pixels + 3 * x, sh);
         mergescales(row, x, p, sh);

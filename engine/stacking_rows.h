@@ -30,8 +30,12 @@ void mergepixels(const MergeRow& row, int x0, int x1);
 
 // True when the vector kernel can run on this processor.
 bool mergevectorsupported();
-// Pixels x0.. in groups of 16; returns the first pixel not done (the rest is for mergepixels).
+// Pixels x0.. in groups of 16 (of 32 first where the processor has AVX2); returns the first
+// pixel not done (the rest is for mergepixels).
 int mergevector(const MergeRow& row, int x0, int x1);
+// The groups of 32 alone (processors with AVX2 only, else none).
+bool mergewidesupported();
+int mergewide(const MergeRow& row, int x0, int x1);
 
 // One row of blendscales: the three stacks and their scores in, the result and the depth index
 // out. With the Smart filter the weights follow each pixel's scores, otherwise they are fixed.

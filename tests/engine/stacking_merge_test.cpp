@@ -91,6 +91,26 @@ TEST(MergeKernels, VectorRowsEqualOnePixelAtATime)
     }
 }
 
+TEST(MergeKernels, WideRowsEqualOnePixelAtATime)
+{
+    if (!mergewidesupported()) GTEST_SKIP() << "no 32-pixel kernel on this processor";
+    std::mt19937 rng(13);
+    const int noises[] = {-5, 0, 1, 6, 30, 251, 252, 300};
+    for (int round = 0; round < 64; ++round) {
+        const int width = 21 + round * 7;
+        RowData plain(width, rng);
+        RowData wide = plain;
+        const std::uint8_t code = std::uint8_t(rng() % 256);
+        const int noise = noises[round % 8];
+        const int x0 = 5, x1 = width - 5;
+        mergepixels(plain.row(code, noise), x0, x1);
+        const int done = mergewide(wide.row(code, noise), x0, x1);
+        EXPECT_EQ(done, x0 + (x1 - x0) / 32 * 32);
+        mergepixels(wide.row(code, noise), done, x1);
+        EXPECT_TRUE(plain == wide) << "width " << width << " code " << int(code) << " noise " << noise;
+    }
+}
+
 TEST(BlendKernels, VectorRowsEqualOnePixelAtATime)
 {
     if (!blendvectorsupported()) GTEST_SKIP() << "no vector kernel on this processor";
