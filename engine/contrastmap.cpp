@@ -1,12 +1,15 @@
 // The local-contrast (sharpness) map of a source frame: Laplace measures at two radii,
 // smoothed, and a wide spread of the medium one, in the map's blue, green and red bytes.
+// contrastmap runs the steps row by row on small ring buffers of one-byte planes, so a frame's
+// map takes one pass over the frame and one write of the map; the single steps work on a
+// whole map and give the same bytes.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/contrast_rows.h"
 #include "engine/pixgraph.h"
 #include "engine/pixgraph_detail.h"
 
@@ -14,11 +17,10 @@ namespace veltran {
 
 namespace {
 
-// The largest Laplace sum: six second differences of at most 510, weighted 1 + 3 + 1 + 1 + 3 + 1.
-constexpr int kMaxLaplaceSum = 10 * 510;
+using detail::kMaxLaplaceSum;
 
-// A window of consecutive rows of one map channel, copied out before the pass overwrites
-// them, so a pass reads the map as it was without copying the whole picture.
+// A window of consecutive rows of one map channel, copied out before a step overwrites them,
+// so a step reads the map as it was without copying the whole picture.
 class ChannelRows {
 public:
     ChannelRows(const Image& map, int channel, int rows)
@@ -42,21 +44,23 @@ private:
     std::vector<std::uint8_t> data_;
 };
 
-using Row = const std::uint8_t* __restrict;
+// Rows of a one-byte plane in a ring: row y lives in slot y mod rows.
+class RingRows {
+public:
+    RingRows(int rows, int width) : rows_(rows), width_(std::size_t(width)), data_(std::size_t(rows) * width_) {}
+    std::uint8_t* operator[](int y) { return data_.data() + std::size_t(y % rows_) * width_; }
 
-// One row of the coarse spread: the 7×7 kernel over rows and columns g apart, weights
-// 8, 6, 5, 4, 3 by ring, summing to 92.
-void spreadRow(Row m3, Row m2, Row m1, Row c, Row p1, Row p2, Row p3, std::uint8_t* __restrict out,
-               int from, int to, int g)
+private:
+    int rows_;
+    std::size_t width_;
+    std::vector<std::uint8_t> data_;
+};
+
+// Bytes from..to−1 of a plane row into channel `channel` of a map row.
+void scatter(const std::uint8_t* plane, std::uint8_t* mapRow, int channel, int from, int to)
 {
-    for (int x = from; x < to; ++x) {
-        const unsigned s = 8u * c[x] + 6u * (m1[x] + c[x - g] + c[x + g] + p1[x]) +
-                           5u * (m1[x - g] + m1[x + g] + p1[x - g] + p1[x + g]) +
-                           4u * (m2[x] + c[x - 2 * g] + c[x + 2 * g] + p2[x]) +
-                           3u * (m3[x] + p3[x] + m2[x - 2 * g] + m2[x + 2 * g] + c[x - 3 * g] +
-                                 c[x + 3 * g] + p2[x - 2 * g] + p2[x + 2 * g]);
-        out[x] = std::uint8_t(s / 92u);
-    }
+    std::uint8_t* out = mapRow + channel;
+    for (int x = from; x < to; ++x) out[3 * x] = plane[x];
 }
 
 void requireMapOf(const Image& map, int width, int height, int channel, const char* what)
@@ -75,27 +79,14 @@ void laplacecontrast(const Image& grey, Image& map, int radius, int channel, dou
     const int w = grey.width(), h = grey.height(), r = radius;
     if (r < 0 || w - 1 - r < r || h - 1 - r < r) return;
 
-    // The sum is a small integer, so round(sum · m) is looked up. A negative factor (a strong
-    // preference setting) would give negative values; they become 0 instead of wrapping.
-    const double m = 0.45 * factor;
+    // The sum is a small integer, so round(sum · m) is looked up.
     std::uint8_t level[kMaxLaplaceSum + 1];
-    for (int s = 0; s <= kMaxLaplaceSum; ++s) {
-        const double v = detail::roundEven(double(s) * m);
-        level[s] = v > 254.0 ? 255 : v >= 0.0 ? std::uint8_t(v) : 0;
-    }
-
+    detail::laplacelevels(factor, level);
     std::vector<std::uint16_t> sums(static_cast<std::size_t>(w));
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w));
     for (int y = r; y < h - r; ++y) {
-        const std::uint8_t *u = grey.row(y - r), *c = grey.row(y), *d = grey.row(y + r);
-        for (int x = r; x < w - r; ++x) {
-            const int l = x - r, rt = x + r;
-            sums[std::size_t(x)] = std::uint16_t(
-                std::abs(u[l] + u[rt] - 2 * u[x]) + 3 * std::abs(c[l] + c[rt] - 2 * c[x]) +
-                std::abs(d[l] + d[rt] - 2 * d[x]) + std::abs(u[l] + d[l] - 2 * c[l]) +
-                3 * std::abs(u[x] + d[x] - 2 * c[x]) + std::abs(u[rt] + d[rt] - 2 * c[rt]));
-        }
-        std::uint8_t* out = map.row(y) + channel;
-        for (int x = r; x < w - r; ++x) out[3 * x] = level[sums[std::size_t(x)]];
+        detail::laplacerow(grey.row(y - r), grey.row(y), grey.row(y + r), level, sums.data(), out.data(), r, w - r, r);
+        scatter(out.data(), map.row(y), channel, r, w - r);
     }
 }
 
@@ -103,6 +94,7 @@ void smoothcontrast(Image& map)
 {
     if (map.isGrey()) throw std::invalid_argument("smoothcontrast: needs a 24-bit map");
     const int w = map.width(), h = map.height();
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w));
     // Step d smooths channel d − 1; each reads only its own channel as it was on entry.
     for (int d = 1; d <= 2; ++d) {
         if (w - 1 - d < d || h - 1 - d < d) continue;
@@ -110,13 +102,8 @@ void smoothcontrast(Image& map)
         for (int y = 0; y < 2 * d; ++y) before.load(y);
         for (int y = d; y < h - d; ++y) {
             before.load(y + d);
-            const std::uint8_t *up = before[y - d], *mid = before[y], *dn = before[y + d];
-            std::uint8_t* out = map.row(y) + (d - 1);
-            for (int x = d; x < w - d; ++x) {
-                const int corners = up[x - d] + up[x + d] + dn[x - d] + dn[x + d];
-                const int sides = up[x] + dn[x] + mid[x - d] + mid[x + d];
-                out[3 * x] = std::uint8_t(unsigned(corners * 2 + sides * 3 + mid[x] * 12 + 16) >> 5);
-            }
+            detail::smoothrow(before[y - d], before[y], before[y + d], out.data(), d, w - d, d);
+            scatter(out.data(), map.row(y), d - 1, d, w - d);
         }
     }
 }
@@ -124,13 +111,8 @@ void smoothcontrast(Image& map)
 void spreadcontrast(Image& map, int divisor, int channel, int fixed_filter)
 {
     requireMapOf(map, map.width(), map.height(), channel, "spreadcontrast");
-    // Fixed filters 11..13 weight only the coarse scale; they also make it coarser.
-    const int f = std::min(fixed_filter, 13);
-    if (f > 10) divisor -= (f - 10) * 80;
-    if (divisor < 1) throw std::invalid_argument("spreadcontrast: divisor below 1");
     const int w = map.width(), h = map.height();
-    const double diagonal = std::sqrt(double(std::int64_t(w) * w + std::int64_t(h) * h));
-    const int g = std::max(1, int(detail::roundEven(diagonal) / divisor));
+    const int g = detail::spreadstep(w, h, divisor, fixed_filter);
     const int reach = 3 * g;
     if (w - 1 - reach < reach || h - 1 - reach < reach) return;
 
@@ -139,24 +121,92 @@ void spreadcontrast(Image& map, int divisor, int channel, int fixed_filter)
     for (int y = 0; y < 2 * reach; ++y) mid.load(y);
     for (int y = reach; y < h - reach; ++y) {
         mid.load(y + reach);
-        spreadRow(mid[y - 3 * g], mid[y - 2 * g], mid[y - g], mid[y], mid[y + g], mid[y + 2 * g],
-                  mid[y + 3 * g], spread.data(), reach, w - reach, g);
-        std::uint8_t* out = map.row(y) + channel;
-        for (int x = reach; x < w - reach; ++x) out[3 * x] = spread[std::size_t(x)];
+        const std::uint8_t* rows[7];
+        for (int k = 0; k < 7; ++k) rows[k] = mid[y + (k - 3) * g];
+        detail::spreadrow(rows, spread.data(), reach, w - reach, g);
+        scatter(spread.data(), map.row(y), channel, reach, w - reach);
     }
 }
 
 void contrastmap(const Image& src, Image& map, double factor, int fixed_filter)
 {
-    // The grey picture is taken before the map is cleared, so map may even be src itself.
-    Image grey;
-    greybmp(src, grey);
-    map.reshape(src.width(), src.height(), PixelFormat::Bgr24);
-    fillbmp(map, 0);
-    laplacecontrast(grey, map, 1, 0, factor);
-    laplacecontrast(grey, map, 3, 1, factor);
-    smoothcontrast(map);
-    spreadcontrast(map, 400, 2, fixed_filter);
+    if (&src == &map) {
+        const Image copy = src;
+        contrastmap(copy, map, factor, fixed_filter);
+        return;
+    }
+    const int w = src.width(), h = src.height();
+    map.reshape(w, h, PixelFormat::Bgr24);
+    if (map.empty()) return;
+
+    // Which steps a picture of this size gets, as the single steps decide it; every byte a
+    // step leaves alone is 0.
+    const bool fine = w >= 3 && h >= 3;    // Laplace radius 1 and smoothing step 1
+    const bool mid = w >= 7 && h >= 7;     // Laplace radius 3
+    const bool smooth2 = w >= 5 && h >= 5; // smoothing step 2
+    const int g = detail::spreadstep(w, h, 400, fixed_filter);
+    const int reach = 3 * g;
+    const bool spread = w - 1 - reach >= reach && h - 1 - reach >= reach;
+    // Map row y is written once the smoothed medium row y + lag exists.
+    const int lag = spread ? reach : 0;
+
+    std::uint8_t level[kMaxLaplaceSum + 1];
+    detail::laplacelevels(factor, level);
+    // Grey rows y − 2..y + 5, Laplace rows y − 2..y + 1 (radius 1) and y − 5..y + 2 (radius 3),
+    // smoothed rows back to the oldest row the spread or the writing still reads.
+    RingRows grey(8, w), lapFine(4, w), lapMid(8, w), fineRows(lag + 1, w), midRows(2 * lag + 1, w);
+    std::vector<std::uint8_t> coarse(static_cast<std::size_t>(w)), zero(static_cast<std::size_t>(w));
+    std::vector<std::uint16_t> sums(static_cast<std::size_t>(w));
+
+    auto greyRow = [&](int y) {
+        if (y < h) detail::greyrow(src, y, grey[y]);
+    };
+    // Laplace row y at radius r into the ring `out`, 0 outside the measured area.
+    auto laplaceRow = [&](RingRows& out, int y, int r, bool on) {
+        if (y >= h) return;
+        std::uint8_t* o = out[y];
+        if (!on || y < r || y > h - 1 - r) {
+            std::memset(o, 0, std::size_t(w));
+            return;
+        }
+        std::memset(o, 0, std::size_t(r));
+        std::memset(o + (w - r), 0, std::size_t(r));
+        detail::laplacerow(grey[y - r], grey[y], grey[y + r], level, sums.data(), o, r, w - r, r);
+    };
+    auto smoothRow = [&](RingRows& lap, RingRows& out, int y, int d, bool on) {
+        std::uint8_t* o = out[y];
+        if (!on || y < d || y > h - 1 - d) {
+            std::memset(o, 0, std::size_t(w));
+            return;
+        }
+        std::memset(o, 0, std::size_t(d));
+        std::memset(o + (w - d), 0, std::size_t(d));
+        detail::smoothrow(lap[y - d], lap[y], lap[y + d], o, d, w - d, d);
+    };
+
+    for (int y = 0; y < 5; ++y) greyRow(y);
+    laplaceRow(lapFine, 0, 1, fine);
+    laplaceRow(lapMid, 0, 3, mid);
+    laplaceRow(lapMid, 1, 3, mid);
+    for (int t = 0; t < h + lag; ++t) {
+        if (t < h) {
+            greyRow(t + 5);
+            laplaceRow(lapFine, t + 1, 1, fine);
+            laplaceRow(lapMid, t + 2, 3, mid);
+            smoothRow(lapFine, fineRows, t, 1, fine);
+            smoothRow(lapMid, midRows, t, 2, smooth2);
+        }
+        const int y = t - lag;
+        if (y < 0) continue;
+        const std::uint8_t* red = zero.data();
+        if (spread && y >= reach && y <= h - 1 - reach) {
+            const std::uint8_t* rows[7];
+            for (int k = 0; k < 7; ++k) rows[k] = midRows[y + (k - 3) * g];
+            detail::spreadrow(rows, coarse.data(), reach, w - reach, g);
+            red = coarse.data();
+        }
+        detail::interleaverow(fineRows[y], midRows[y], red, map.row(y), w);
+    }
 }
 
 }  // namespace veltran

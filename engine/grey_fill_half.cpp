@@ -4,6 +4,14 @@
 #include <utility>
 
 #include "engine/pixgraph.h"
+#include "engine/pixgraph_detail.h"
+
+// Processors with AVX2 get a second build of the row loops that runs twice as wide.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define GREY_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define GREY_ROW_CLONES
+#endif
 
 namespace veltran {
 
@@ -34,6 +42,32 @@ void halveRows(const Image& src, Image& dst, int outWidth, int outHeight)
 
 }  // namespace
 
+namespace detail {
+
+namespace {
+
+GREY_ROW_CLONES void greyOfBgr(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) d[x] = greyOf(s[3 * x], s[3 * x + 1], s[3 * x + 2]);
+}
+
+GREY_ROW_CLONES void greyOfGrey(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) d[x] = greyOf(s[x], s[x], s[x]);
+}
+
+}  // namespace
+
+void greyrow(const Image& src, int y, std::uint8_t* out)
+{
+    if (src.isGrey())
+        greyOfGrey(src.row(y), out, src.width());
+    else
+        greyOfBgr(src.row(y), out, src.width());
+}
+
+}  // namespace detail
+
 void greybmp(const Image& src, Image& dst)
 {
     if (&src == &dst) {
@@ -42,16 +76,8 @@ void greybmp(const Image& src, Image& dst)
         dst = std::move(grey);
         return;
     }
-    const int w = src.width();
-    dst.reshape(w, src.height(), PixelFormat::Grey8);
-    for (int y = 0; y < src.height(); ++y) {
-        const std::uint8_t* s = src.row(y);
-        std::uint8_t* d = dst.row(y);
-        if (src.isGrey())
-            for (int x = 0; x < w; ++x) d[x] = greyOf(s[x], s[x], s[x]);
-        else
-            for (int x = 0; x < w; ++x) d[x] = greyOf(s[3 * x], s[3 * x + 1], s[3 * x + 2]);
-    }
+    dst.reshape(src.width(), src.height(), PixelFormat::Grey8);
+    for (int y = 0; y < src.height(); ++y) detail::greyrow(src, y, dst.row(y));
 }
 
 void fillbmp(Image& image, std::uint32_t colour)

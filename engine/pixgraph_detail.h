@@ -63,6 +63,9 @@ inline std::uint8_t sharpenByte(int centre, int blur, int k)
     return std::uint8_t(v > 254 ? 255 : v < 1 ? 0 : v);
 }
 
+// Row y of src as grey bytes (greybmp's rule) into out, src.width() of them.
+void greyrow(const Image& src, int y, std::uint8_t* out);
+
 inline void requireSameShape(const Image& a, const Image& b, const char* what)
 {
     if (a.width() != b.width() || a.height() != b.height() || a.format() != b.format())

@@ -186,6 +186,47 @@ TEST(Contrastmap, SmoothingReadsTheMapAsItWas)
     EXPECT_EQ(map.pixel(6, 5).g, 0);
 }
 
+TEST(Contrastmap, WholeMapEqualsItsStepsOneAfterAnother)
+{
+    // Row-by-row and whole-picture steps must agree at every size, also where some steps are
+    // left out (narrow pictures) or the spread reaches across most of the picture.
+    struct Case {
+        int w, h;
+        double factor;
+        int filter;
+        PixelFormat format;
+    } cases[] = {{1, 1, 1.0, 5, PixelFormat::Bgr24},   {2, 5, 1.0, 5, PixelFormat::Bgr24},
+                 {3, 3, 0.37, 5, PixelFormat::Bgr24},  {5, 6, 1.0, 12, PixelFormat::Bgr24},
+                 {6, 7, 2.2, 5, PixelFormat::Grey8},   {7, 7, 1.0, 5, PixelFormat::Bgr24},
+                 {9, 40, -0.5, 11, PixelFormat::Bgr24}, {40, 9, 1.0, 13, PixelFormat::Bgr24},
+                 {13, 13, 1.3, 5, PixelFormat::Bgr24}, {131, 97, 0.45, 13, PixelFormat::Grey8},
+                 {803, 45, 1.0, 9, PixelFormat::Bgr24}, {257, 190, 0.8, 12, PixelFormat::Bgr24}};
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        Image src = noise(c.w, c.h, seed++, c.format);
+        // Flat patches and gradients beside the noise, so sums of every size occur.
+        for (int y = 0; y < c.h; ++y)
+            for (std::size_t i = 0; i < src.rowBytes(); ++i)
+                if ((i / 24 + std::size_t(y) / 8) % 3 == 1)
+                    src.row(y)[i] = std::uint8_t(i + 3 * std::size_t(y));
+                else if ((i / 24 + std::size_t(y) / 8) % 3 == 2)
+                    src.row(y)[i] = 200;
+        Image grey, steps(c.w, c.h);
+        greybmp(src, grey);
+        laplacecontrast(grey, steps, 1, 0, c.factor);
+        laplacecontrast(grey, steps, 3, 1, c.factor);
+        smoothcontrast(steps);
+        spreadcontrast(steps, 400, 2, c.filter);
+        Image map = noise(3, 3, 9);  // reshaped and overwritten
+        contrastmap(src, map, c.factor, c.filter);
+        EXPECT_EQ(map, steps) << c.w << " x " << c.h;
+        if (!src.isGrey()) {
+            contrastmap(src, src, c.factor, c.filter);  // the map may replace its source
+            EXPECT_EQ(src, steps) << c.w << " x " << c.h << " in place";
+        }
+    }
+}
+
 TEST(Contrastmap, SpreadStepFollowsDiagonalAndFixedFilter)
 {
     Image small(20, 20);
