@@ -64,6 +64,19 @@ void BM_halfsize(benchmark::State& state)
     reportMegapixels(state, double(kWidth) * kHeight);
 }
 
+// One frame into the running minimum, maximum and mean of a series (the mean's step depends on
+// how many frames came before; 7 is typical).
+void BM_minmaxmean(benchmark::State& state)
+{
+    const Image& src = frame();
+    Image darkest = src, brightest = src, mean = src;
+    for (auto _ : state) {
+        minmaxmean(src, darkest, brightest, 7, mean);
+        benchmark::DoNotOptimize(mean.data());
+    }
+    reportMegapixels(state, double(kWidth) * kHeight);
+}
+
 // Counted in output pixels: the work is one bilinear blend per output pixel.
 void BM_resample(benchmark::State& state)
 {
@@ -131,6 +144,7 @@ void BM_contrastmap(benchmark::State& state)
 
 BENCHMARK(BM_greybmp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_halfsize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_minmaxmean)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_resample)->Args({4500, 3000})->Args({3000, 2000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sharpen_in_place)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sharpen_apart)->Unit(benchmark::kMillisecond);

@@ -24,20 +24,23 @@ inline std::uint8_t greyOf(unsigned b, unsigned g, unsigned r)
     return std::uint8_t((47 * b + 128 * g + 80 * r + 127) >> 8);
 }
 
+// Bytes of one output row from two source rows; Bpp bytes per pixel, pixels x = 0..n−1.
+template <int Bpp>
+GREY_ROW_CLONES void halveRow(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                              std::uint8_t* __restrict d, int n)
+{
+    for (int x = 0; x < n; ++x)
+        for (int c = 0; c < Bpp; ++c) {
+            const int i = 2 * x * Bpp + c;
+            d[x * Bpp + c] = std::uint8_t((a[i] + a[i + Bpp] + b[i] + b[i + Bpp] + 2) >> 2);
+        }
+}
+
 template <int Bpp>
 void halveRows(const Image& src, Image& dst, int outWidth, int outHeight)
 {
     // The last output row and column are left out: they stay black.
-    for (int y = 0; y + 1 < outHeight; ++y) {
-        const std::uint8_t* a = src.row(2 * y);
-        const std::uint8_t* b = src.row(2 * y + 1);
-        std::uint8_t* d = dst.row(y);
-        for (int x = 0; x + 1 < outWidth; ++x)
-            for (int c = 0; c < Bpp; ++c) {
-                const int i = 2 * x * Bpp + c;
-                d[x * Bpp + c] = std::uint8_t((a[i] + a[i + Bpp] + b[i] + b[i + Bpp] + 2) >> 2);
-            }
-    }
+    for (int y = 0; y + 1 < outHeight; ++y) halveRow<Bpp>(src.row(2 * y), src.row(2 * y + 1), dst.row(y), outWidth - 1);
 }
 
 }  // namespace

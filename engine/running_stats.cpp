@@ -23,6 +23,63 @@ void requireSeriesShape(const Image& src, const Image& running)
                     std::to_string(running.height()) + ".");
 }
 
+// The new mean (m·n + n div 2 + s) div (n + 1) of an old mean m and a new byte s, written as
+// m + (y div (n + 1)) − a with y = s − m + n div 2 + a·(n + 1) ≥ 0, a = ceil(255 / (n + 1)).
+// y div (n + 1) is (y · M) >> 32 with M = ceil(2^32 / (n + 1)): y·M / 2^32 exceeds
+// y / (n + 1) by less than y / 2^32, which leaves the quotient exact while y·(n + 1) < 2^32.
+// Here y < 2^16, so that holds for series of up to 43000 pictures; longer ones divide.
+struct MeanStep {
+    bool exact = false;
+    std::uint32_t offset = 0;      // n div 2 + a·(n + 1)
+    std::uint32_t a = 0;
+    std::uint64_t multiplier = 0;  // M
+};
+
+MeanStep meanstep(int n)
+{
+    MeanStep step;
+    const std::uint64_t d = std::uint64_t(n) + 1;
+    if (d > 43000) return step;
+    step.a = std::uint32_t((255 + d - 1) / d);
+    step.offset = std::uint32_t(std::uint64_t(n) / 2 + step.a * d);
+    step.multiplier = ((std::uint64_t(1) << 32) + d - 1) / d;
+    step.exact = step.offset + 255 < 65536;
+    return step;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define RUNNING_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RUNNING_ROW_CLONES
+#endif
+
+RUNNING_ROW_CLONES void runningrow(const std::uint8_t* __restrict s, std::uint8_t* __restrict lo,
+                                   std::uint8_t* __restrict hi, std::uint8_t* __restrict me, std::size_t bytes,
+                                   const MeanStep& step)
+{
+    const std::uint32_t offset = step.offset, a = step.a;
+    const std::uint64_t mul = step.multiplier;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const std::uint32_t m = me[i], v = s[i];
+        const std::uint32_t y = v + offset - m;
+        me[i] = std::uint8_t(m + std::uint32_t((y * mul) >> 32) - a);
+        lo[i] = std::min(lo[i], s[i]);
+        hi[i] = std::max(hi[i], s[i]);
+    }
+}
+
+// The same with a division per byte, for very long series.
+void runningrowdivide(const std::uint8_t* s, std::uint8_t* lo, std::uint8_t* hi, std::uint8_t* me, std::size_t bytes,
+                     int n)
+{
+    const std::uint64_t count = std::uint64_t(n);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        me[i] = std::uint8_t((me[i] * count + count / 2 + s[i]) / (count + 1));
+        lo[i] = std::min(lo[i], s[i]);
+        hi[i] = std::max(hi[i], s[i]);
+    }
+}
+
 }  // namespace
 
 void minmaxmean(const Image& src, Image& darkest, Image& brightest, int n, Image& mean)
@@ -38,25 +95,17 @@ void minmaxmean(const Image& src, Image& darkest, Image& brightest, int n, Image
     requireSeriesShape(src, brightest);
     requireSeriesShape(src, mean);
 
-    // The new mean depends only on the old mean byte and the new byte, so one division per
-    // pair replaces one per byte of the picture.
-    const std::uint64_t count = std::uint64_t(n);
-    std::vector<std::uint8_t> next(256 * 256);
-    for (std::uint64_t m = 0; m < 256; ++m)
-        for (std::uint64_t s = 0; s < 256; ++s)
-            next[m * 256 + s] = std::uint8_t((m * count + count / 2 + s) / (count + 1));
-
     const std::size_t bytes = src.rowBytes();
+    const MeanStep step = meanstep(n);
     for (int y = 0; y < src.height(); ++y) {
         const std::uint8_t* s = src.row(y);
         std::uint8_t* lo = darkest.row(y);
         std::uint8_t* hi = brightest.row(y);
         std::uint8_t* me = mean.row(y);
-        for (std::size_t i = 0; i < bytes; ++i) {
-            lo[i] = std::min(lo[i], s[i]);
-            hi[i] = std::max(hi[i], s[i]);
-        }
-        for (std::size_t i = 0; i < bytes; ++i) me[i] = next[std::size_t(me[i]) * 256 + s[i]];
+        if (step.exact)
+            runningrow(s, lo, hi, me, bytes, step);
+        else
+            runningrowdivide(s, lo, hi, me, bytes, n);
     }
 }
 

@@ -157,6 +157,27 @@ TEST(Minmaxmean, RunningStatisticsAndSizeCheck)
     EXPECT_THROW(minmaxmean(Image(3, 1), darkest, brightest, 3, mean), UserError);
 }
 
+TEST(Minmaxmean, MeanStepIsExactForEveryPairAndCount)
+{
+    // Every (old mean, new byte) pair once: grey pictures of 256 × 256, mean m in the row, the
+    // new byte s in the column.
+    Image pairsMean(256, 256, PixelFormat::Grey8), src(256, 256, PixelFormat::Grey8);
+    for (int m = 0; m < 256; ++m)
+        for (int s = 0; s < 256; ++s) {
+            pairsMean.row(m)[s] = std::uint8_t(m);
+            src.row(m)[s] = std::uint8_t(s);
+        }
+    for (std::int64_t n : {1, 2, 3, 7, 254, 255, 256, 511, 4095, 42998, 42999, 43000, 100000}) {
+        Image darkest = src, brightest = src, mean = pairsMean;
+        minmaxmean(src, darkest, brightest, int(n), mean);
+        int wrong = 0;
+        for (int m = 0; m < 256; ++m)
+            for (int s = 0; s < 256; ++s)
+                wrong += mean.row(m)[s] != (m * n + n / 2 + s) / (n + 1);
+        EXPECT_EQ(wrong, 0) << n << " pictures before";
+    }
+}
+
 TEST(Tonestretch, HalvesOfTheTones)
 {
     Image src(5, 1, PixelFormat::Grey8);
