@@ -9,12 +9,8 @@
 #include <stdexcept>
 
 #include "engine/pixgraph_detail.h"
+#include "engine/row_clones.h"
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VELTRAN_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VELTRAN_ROW_CLONES
-#endif
 
 namespace veltran::detail {
 

@@ -5,13 +5,7 @@
 
 #include "engine/pixgraph.h"
 #include "engine/pixgraph_detail.h"
-
-// Processors with AVX2 get a second build of the row loops that runs twice as wide.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define GREY_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define GREY_ROW_CLONES
-#endif
+#include "engine/row_clones.h"
 
 namespace veltran {
 
@@ -26,7 +20,7 @@ inline std::uint8_t greyOf(unsigned b, unsigned g, unsigned r)
 
 // Bytes of one output row from two source rows; Bpp bytes per pixel, pixels x = 0..n−1.
 template <int Bpp>
-GREY_ROW_CLONES void halveRow(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+VELTRAN_ROW_CLONES void halveRow(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
                               std::uint8_t* __restrict d, int n)
 {
     for (int x = 0; x < n; ++x)
@@ -39,8 +33,14 @@ GREY_ROW_CLONES void halveRow(const std::uint8_t* __restrict a, const std::uint8
 template <int Bpp>
 void halveRows(const Image& src, Image& dst, int outWidth, int outHeight)
 {
-    // The last output row and column are left out: they stay black.
-    for (int y = 0; y + 1 < outHeight; ++y) halveRow<Bpp>(src.row(2 * y), src.row(2 * y + 1), dst.row(y), outWidth - 1);
+    // The last output row and column are left out: they are black.
+    if (outWidth == 0) return;
+    for (int y = 0; y + 1 < outHeight; ++y) {
+        std::uint8_t* d = dst.row(y);
+        halveRow<Bpp>(src.row(2 * y), src.row(2 * y + 1), d, outWidth - 1);
+        std::memset(d + std::size_t(outWidth - 1) * Bpp, 0, Bpp);
+    }
+    if (outHeight > 0) std::memset(dst.row(outHeight - 1), 0, dst.rowBytes());
 }
 
 }  // namespace
@@ -49,12 +49,12 @@ namespace detail {
 
 namespace {
 
-GREY_ROW_CLONES void greyOfBgr(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int w)
+VELTRAN_ROW_CLONES void greyOfBgr(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) d[x] = greyOf(s[3 * x], s[3 * x + 1], s[3 * x + 2]);
 }
 
-GREY_ROW_CLONES void greyOfGrey(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int w)
+VELTRAN_ROW_CLONES void greyOfGrey(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) d[x] = greyOf(s[x], s[x], s[x]);
 }
@@ -109,7 +109,8 @@ void halfsize(const Image& src, Image& dst)
         return;
     }
     const int w = (src.width() + 1) / 2, h = (src.height() + 1) / 2;
-    dst.resize(w, h, src.format());
+    // Every byte is written below, so a picture reused from frame to frame is not cleared.
+    dst.reshape(w, h, src.format());
     if (src.isGrey())
         halveRows<1>(src, dst, w, h);
     else

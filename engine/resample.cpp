@@ -1,9 +1,11 @@
 // Bilinear resampling to a new size, in one stage or, for large factors, in two.
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "engine/pixgraph.h"
 #include "engine/pixgraph_detail.h"
+#include "engine/row_clones.h"
 
 namespace veltran {
 
@@ -40,6 +42,14 @@ void blendRow(const std::uint8_t* src, const std::vector<int>& x0, const std::ve
     }
 }
 
+// The vertical blend of two horizontally blended rows, rounded to bytes.
+VELTRAN_ROW_CLONES void blendColumns(const double* __restrict a, const double* __restrict b, double wy,
+                                     std::uint8_t* __restrict d, std::size_t n)
+{
+    const double gy = 1.0 - wy;
+    for (std::size_t i = 0; i < n; ++i) d[i] = detail::roundBlend(gy * a[i] + wy * b[i]);
+}
+
 // Separable evaluation of the bilinear formula, term for term in the same order: each source
 // row is blended horizontally once and kept while consecutive output rows use it, then the
 // vertical blend runs over contiguous doubles.
@@ -64,12 +74,10 @@ void resampleRows(const Image& src, Image& dst)
             blendRow<Bpp>(src.row(top + 1), x0, fx, cols, lower.data());
             lowerRow = top + 1;
         }
-        const double wy = fy[y], gy = 1.0 - wy;
-        const double* __restrict a = upper.data();
-        const double* __restrict b = lower.data();
-        std::uint8_t* __restrict d = dst.row(y);
-        for (std::size_t i = 0; i < n; ++i) d[i] = detail::roundBlend(gy * a[i] + wy * b[i]);
+        blendColumns(upper.data(), lower.data(), fy[y], dst.row(y), n);
+        std::memset(dst.row(y) + n, 0, dst.rowBytes() - n);
     }
+    for (int y = rows; y < dst.height(); ++y) std::memset(dst.row(y), 0, dst.rowBytes());
 }
 
 }  // namespace
@@ -82,7 +90,8 @@ void resample(const Image& src, Image& dst, int newWidth, int newHeight)
         dst = std::move(out);
         return;
     }
-    dst.resize(newWidth, newHeight, src.format());
+    // Every byte is written: the pixels whose source falls outside are cleared as they come.
+    dst.reshape(newWidth, newHeight, src.format());
     if (src.isGrey())
         resampleRows<1>(src, dst);
     else

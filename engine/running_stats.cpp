@@ -7,6 +7,7 @@
 
 #include "engine/errors.h"
 #include "engine/pixgraph.h"
+#include "engine/row_clones.h"
 
 namespace veltran {
 
@@ -47,13 +48,7 @@ MeanStep meanstep(int n)
     return step;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define RUNNING_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define RUNNING_ROW_CLONES
-#endif
-
-RUNNING_ROW_CLONES void runningrow(const std::uint8_t* __restrict s, std::uint8_t* __restrict lo,
+VELTRAN_ROW_CLONES void runningrow(const std::uint8_t* __restrict s, std::uint8_t* __restrict lo,
                                    std::uint8_t* __restrict hi, std::uint8_t* __restrict me, std::size_t bytes,
                                    const MeanStep& step)
 {

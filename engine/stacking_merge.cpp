@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/row_clones.h"
 #include "engine/stacking.h"
 #include "engine/stacking_rows.h"
 
@@ -92,6 +93,33 @@ void mergepixels(const MergeRow& row, int x0, int x1)
 
 namespace {
 
+VELTRAN_ROW_CLONES void splitrow(const std::uint8_t* __restrict src, std::uint8_t* __restrict a,
+                                 std::uint8_t* __restrict b, std::uint8_t* __restrict c, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        a[x] = src[3 * x];
+        b[x] = src[3 * x + 1];
+        c[x] = src[3 * x + 2];
+    }
+}
+
+// The fine contrast smoothed over the four diagonal neighbours, for m = 1..w−2.
+VELTRAN_ROW_CLONES void finerow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+                                const std::uint8_t* __restrict dn, std::uint8_t* __restrict out, int w)
+{
+    for (int m = 1; m < w - 1; ++m)
+        out[m] = std::uint8_t((4u * mid[m] + up[m - 1] + up[m + 1] + dn[m - 1] + dn[m + 1]) >> 3);
+}
+
+// out[2m] = out[2m + 1] = in[m] for m = from..to: a half-size row at frame width.
+VELTRAN_ROW_CLONES void doublerow(const std::uint8_t* __restrict in, std::uint8_t* __restrict out, int from, int to)
+{
+    for (int m = from; m <= to; ++m) {
+        out[2 * m] = in[m];
+        out[2 * m + 1] = in[m];
+    }
+}
+
 // The contrast map's rows split into one plane per channel, the last three rows kept, so each
 // map row is split once although up to six frame rows read it.
 class MapPlanes {
@@ -105,15 +133,8 @@ public:
     {
         const int slot = y % 3;
         if (rowOf_[slot] != y) {
-            const std::uint8_t* src = map_.row(y);
-            std::uint8_t* a = planes_[slot][0].data();
-            std::uint8_t* b = planes_[slot][1].data();
-            std::uint8_t* c = planes_[slot][2].data();
-            for (int x = 0, w = map_.width(); x < w; ++x) {
-                a[x] = src[3 * x];
-                b[x] = src[3 * x + 1];
-                c[x] = src[3 * x + 2];
-            }
+            splitrow(map_.row(y), planes_[slot][0].data(), planes_[slot][1].data(), planes_[slot][2].data(),
+                     map_.width());
             rowOf_[slot] = y;
         }
         return planes_[slot][channel].data();
@@ -151,18 +172,15 @@ void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& 
             const std::uint8_t* c1 = planes.plane(my, 1);
             const std::uint8_t* c2 = planes.plane(my, 2);
             std::uint8_t* f = fineAtMap.data();
-            for (int m = 1; m < mw - 1; ++m)
-                f[m] = std::uint8_t((4u * c0[m] + u[m - 1] + u[m + 1] + dn[m - 1] + dn[m + 1]) >> 3);
+            finerow(u, c0, dn, f, mw);
             if (d == 1) {
                 row.contrast[0] = f;
                 row.contrast[1] = c1;
                 row.contrast[2] = c2;
             } else {
-                for (int m = x0 / 2; m <= (x1 - 1) / 2; ++m) {
-                    C[std::size_t(2 * m)] = C[std::size_t(2 * m + 1)] = f[m];
-                    D[std::size_t(2 * m)] = D[std::size_t(2 * m + 1)] = c1[m];
-                    E[std::size_t(2 * m)] = E[std::size_t(2 * m + 1)] = c2[m];
-                }
+                doublerow(f, C.data(), x0 / 2, (x1 - 1) / 2);
+                doublerow(c1, D.data(), x0 / 2, (x1 - 1) / 2);
+                doublerow(c2, E.data(), x0 / 2, (x1 - 1) / 2);
                 row.contrast[0] = C.data();
                 row.contrast[1] = D.data();
                 row.contrast[2] = E.data();

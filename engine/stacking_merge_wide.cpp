@@ -250,8 +250,17 @@ bool mergewidesupported() { return __builtin_cpu_supports("avx2"); }
 VELTRAN_WIDE_KERNEL int mergewide(const MergeRow& row, int x0, int x1)
 {
     const Shuffles& sh = shuffles();
+    const std::uint8_t* const streams[] = {row.stack[0], row.stack[1], row.stack[2], row.score[0], row.score[1],
+                                           row.score[2], row.weighted,  row.weighted_depth, row.top3, row.pixels};
     int x = x0;
     for (; x + 32 <= x1; x += 32) {
+        // Ten pictures are streamed at once, more than the processor's own prefetching
+        // follows well: ask for the bytes eight groups ahead.
+        const std::size_t ahead = std::size_t(3 * x) + 768;
+        for (const std::uint8_t* q : streams) {
+            _mm_prefetch(reinterpret_cast<const char*>(q + ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(q + ahead + 48), _MM_HINT_T0);
+        }
         const Planes p = split(load96(row.pixels + 3 * x), sh);
         mergescales(row, x, p, sh);
         mergetop3(row, x, p, sh);

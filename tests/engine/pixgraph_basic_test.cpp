@@ -92,6 +92,24 @@ TEST(Halfsize, EvenAndOddSidesLeaveLastRowAndColumnBlack)
     EXPECT_EQ(grey.grey(0, 0), 2);
 }
 
+TEST(Resample, ReusedTargetsOfResampleAndHalfsizeGiveTheSameBytes)
+{
+    // Targets that held other pictures (as a frame's working pictures do from one frame to the
+    // next) must not show through where a result is black.
+    const Image src = noise(37, 23, 5);
+    struct { int w, h; } sizes[] = {{74, 46}, {50, 31}, {12, 8}, {37, 23}};
+    for (auto s : sizes) {
+        Image fresh, reused = noise(s.w, s.h, 6);
+        resample(src, fresh, s.w, s.h);
+        resample(src, reused, s.w, s.h);
+        EXPECT_EQ(reused, fresh) << s.w << " x " << s.h;
+    }
+    Image fresh, reused = noise(19, 12, 7);
+    halfsize(src, fresh);
+    halfsize(src, reused);
+    EXPECT_EQ(reused, fresh);
+}
+
 TEST(Resample, BilinearWithHalvesToEven)
 {
     // 2 × 2 to 4 × 2: source columns 0, .25, .5, .75, rows 0 and .5.
