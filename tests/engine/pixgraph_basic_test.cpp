@@ -92,6 +92,32 @@ TEST(Halfsize, EvenAndOddSidesLeaveLastRowAndColumnBlack)
     EXPECT_EQ(grey.grey(0, 0), 2);
 }
 
+TEST(Halfsize, EveryByteIsTheRoundedMeanOfItsBlock)
+{
+    // Widths around the 8-pixel groups of the vector path and its end-of-row rule, on noise
+    // and on the extremes 0 and 255, whose sums are odd and even in every combination.
+    for (int w = 1; w <= 70; ++w)
+        for (int kind = 0; kind < 2; ++kind) {
+            Image src = noise(w, 5, unsigned(w));
+            if (kind == 1)
+                for (int y = 0; y < 5; ++y)
+                    for (std::size_t i = 0; i < src.rowBytes(); ++i) src.row(y)[i] = src.row(y)[i] & 1 ? 255 : 0;
+            Image half;
+            halfsize(src, half);
+            const int hw = (w + 1) / 2;
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < hw; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        const int i = 6 * x + c;
+                        const bool black = x == hw - 1 || y == 2;
+                        const int want = black ? 0
+                                               : (src.row(2 * y)[i] + src.row(2 * y)[i + 3] + src.row(2 * y + 1)[i] +
+                                                  src.row(2 * y + 1)[i + 3] + 2) >> 2;
+                        ASSERT_EQ(half.row(y)[3 * x + c], want) << w << " " << x << "," << y << " " << c;
+                    }
+        }
+}
+
 TEST(Resample, ReusedTargetsOfResampleAndHalfsizeGiveTheSameBytes)
 {
     // Targets that held other pictures (as a frame's working pictures do from one frame to the
