@@ -3,6 +3,7 @@
 // auto-enhance.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/pixgraph.h"
@@ -60,21 +61,33 @@ void makedepthmap(Workspace& ws, int noise, int weighted)
     if (weighted > 0) mixdepth(ws, weighted);
 
     const int w = res.width(), h = res.height();
-    ws.bmp_depthmap.reshape(w, h);
-    ws.bmp_depthmap.fillBytes(127);
-    // A pixel is reliable when its score exceeds thr (or it comes from the last frame). The
-    // squares are exact; for scores and thresholds up to 255 they equal the square table.
+    Image& map = ws.bmp_depthmap;
+    map.reshape(w, h);
+    // A pixel is reliable when its score exceeds thr (or it comes from the last frame); the
+    // others are grey in the map. The squares are exact; for scores and thresholds up to 255
+    // they equal the square table. The blend weight of an unreliable pixel depends on its
+    // score alone, so it is looked up.
     const std::int64_t thr = 3 * std::int64_t(noise);
     const std::int64_t thr2 = thr * thr;
+    unsigned weight[256];
+    for (std::int64_t s = 0; s < 256; ++s) weight[s] = unsigned(s * s * 256 / (thr2 + s * s + 1));
     const DepthColourTable& table = ws.depth_colours;
-    for (int y = 15; y < h - 15; ++y) {
+    // The border of 15 rows and pixels is grey; every inner pixel is written below.
+    const std::size_t edge = std::size_t(std::min(w, 15)) * 3;
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* m = map.row(y);
+        if (y < 15 || y >= h - 15 || w <= 30) {
+            std::memset(m, 127, map.rowBytes());
+            continue;
+        }
+        std::memset(m, 127, edge);
+        std::memset(m + map.rowBytes() - edge, 127, edge);
         std::uint8_t* r = res.row(y);
         std::uint8_t* d = di.row(y);
-        std::uint8_t* m = ws.bmp_depthmap.row(y);
         const std::uint8_t* bg = ws.bmp_background.row(y);
         for (int x = 15; x < w - 15; ++x) {
             const int i = 3 * x;
-            const std::int64_t s = d[i];
+            const int s = d[i];
             const int c = d[i + 2];
             if (s > thr || c == 255) {
                 const Image::Bgr col = table[std::size_t(c)];
@@ -82,9 +95,10 @@ void makedepthmap(Workspace& ws, int noise, int weighted)
                 m[i + 1] = col.g;
                 m[i + 2] = col.r;
             } else {
-                const unsigned hh = unsigned(s * s * 256 / (thr2 + s * s + 1));
+                const unsigned hh = weight[s];
                 for (int k = 0; k < 3; ++k) r[i + k] = std::uint8_t((hh * r[i + k] + (255 - hh) * bg[i + k]) >> 8);
                 d[i + 2] = 127;
+                m[i] = m[i + 1] = m[i + 2] = 127;
             }
         }
     }
