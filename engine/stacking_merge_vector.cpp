@@ -113,17 +113,22 @@ VELTRAN_VECTOR_KERNEL void mergetop3(const MergeRow& row, int x, const Planes& p
 
 bool mergevectorsupported() { return vec::supported(); }
 
-VELTRAN_VECTOR_KERNEL int mergevector(const MergeRow& row, int x0, int x1)
+VELTRAN_VECTOR_KERNEL int mergenarrow(const MergeRow& row, int x0, int x1)
 {
-    static const bool wide = mergewidesupported();
     const Shuffles& sh = shuffles();
-    int x = wide ? mergewide(row, x0, x1) : x0;
+    int x = x0;
     for (; x + 16 <= x1; x += 16) {
         const Planes p = split(row.pixels + 3 * x, sh);
         mergescales(row, x, p, sh);
         mergetop3(row, x, p, sh);
     }
     return x;
+}
+
+int mergevector(const MergeRow& row, int x0, int x1)
+{
+    static const bool wide = mergewidesupported();
+    return mergenarrow(row, wide ? mergewide(row, x0, x1) : x0, x1);
 }
 
 }  // namespace veltran::detail
@@ -133,6 +138,7 @@ VELTRAN_VECTOR_KERNEL int mergevector(const MergeRow& row, int x0, int x1)
 namespace veltran::detail {
 bool mergevectorsupported() { return false; }
 int mergevector(const MergeRow&, int x0, int) { return x0; }
+int mergenarrow(const MergeRow&, int x0, int) { return x0; }
 }  // namespace veltran::detail
 
 #endif

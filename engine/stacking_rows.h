@@ -33,6 +33,8 @@ bool mergevectorsupported();
 // Pixels x0.. in groups of 16 (of 32 first where the processor has AVX2); returns the first
 // pixel not done (the rest is for mergepixels).
 int mergevector(const MergeRow& row, int x0, int x1);
+// The groups of 16 alone (processors with SSSE3 only, else none).
+int mergenarrow(const MergeRow& row, int x0, int x1);
 // The groups of 32 alone (processors with AVX2 only, else none).
 bool mergewidesupported();
 int mergewide(const MergeRow& row, int x0, int x1);

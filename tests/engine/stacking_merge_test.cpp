@@ -84,7 +84,10 @@ TEST(MergeKernels, VectorRowsEqualOnePixelAtATime)
         const int noise = noises[round % 8];
         const int x0 = 5, x1 = width - 5;
         mergepixels(plain.row(code, noise), x0, x1);
-        const int done = mergevector(vector.row(code, noise), x0, x1);
+        // Odd rounds take the kernel the scoring pass uses (32 pixels wide first where the
+        // processor allows), even rounds the 16-pixel kernel alone.
+        const MergeRow row = vector.row(code, noise);
+        const int done = round % 2 ? mergevector(row, x0, x1) : mergenarrow(row, x0, x1);
         EXPECT_EQ(done, x0 + (x1 - x0) / 16 * 16);
         mergepixels(vector.row(code, noise), done, x1);
         EXPECT_TRUE(plain == vector) << "width " << width << " code " << int(code) << " noise " << noise;
