@@ -3,6 +3,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "engine/pixgraph.h"
 #include "engine/pixgraph_detail.h"
 #include "engine/row_clones.h"
@@ -42,6 +46,67 @@ void blendRow(const std::uint8_t* src, const std::vector<int>& x0, const std::ve
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The same for 24-bit rows, a pixel's three channels in one four-lane vector: the source row
+// as doubles (one spare value at its end), and out with room for one spare value after the
+// last pixel, which each pixel's fourth lane overwrites before the next pixel writes there.
+// The products and the sum are the plain version's, so the values are identical.
+__attribute__((target("avx"))) void blendRowBgr(const double* row, const std::vector<int>& x0,
+                                                const std::vector<double>& fx, int cols, double* out)
+{
+    for (int x = 0; x < cols; ++x) {
+        const double* p = row + std::size_t(x0[x]) * 3;
+        const double wx = fx[x], gx = 1.0 - wx;
+        const __m256d left = _mm256_mul_pd(_mm256_set1_pd(gx), _mm256_loadu_pd(p));
+        const __m256d right = _mm256_mul_pd(_mm256_set1_pd(wx), _mm256_loadu_pd(p + 3));
+        _mm256_storeu_pd(out + 3 * x, _mm256_add_pd(left, right));
+    }
+}
+
+bool blendRowBgrSupported()
+{
+    static const bool yes = __builtin_cpu_supports("avx");
+    return yes;
+}
+#else
+void blendRowBgr(const double*, const std::vector<int>&, const std::vector<double>&, int, double*) {}
+bool blendRowBgrSupported() { return false; }
+#endif
+
+VELTRAN_ROW_CLONES void bytesToDoubles(const std::uint8_t* __restrict in, double* __restrict out, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+}
+
+// Rows of the source blended horizontally, by the vector version where it runs.
+template <int Bpp>
+class RowBlender {
+public:
+    RowBlender(const Image& src, const std::vector<int>& x0, const std::vector<double>& fx, int cols)
+        : src_(src), x0_(x0), fx_(fx), cols_(cols), wide_(Bpp == 3 && blendRowBgrSupported())
+    {
+        if (wide_) row_.resize(src.rowBytes() + 1);
+    }
+    // out has room for cols · Bpp + 1 values.
+    void blend(int y, double* out)
+    {
+        if (!wide_) {
+            blendRow<Bpp>(src_.row(y), x0_, fx_, cols_, out);
+            return;
+        }
+        bytesToDoubles(src_.row(y), row_.data(), src_.rowBytes());
+        blendRowBgr(row_.data(), x0_, fx_, cols_, out);
+    }
+
+private:
+    const Image& src_;
+    const std::vector<int>& x0_;
+    const std::vector<double>& fx_;
+    int cols_;
+    bool wide_;
+    std::vector<double> row_;
+};
+
 // The vertical blend of two horizontally blended rows, rounded to bytes.
 VELTRAN_ROW_CLONES void blendColumns(const double* __restrict a, const double* __restrict b, double wy,
                                      std::uint8_t* __restrict d, std::size_t n)
@@ -61,7 +126,8 @@ void resampleRows(const Image& src, Image& dst)
     const int cols = sourcePositions(src.width(), dst.width(), x0, fx);
     const int rows = sourcePositions(src.height(), dst.height(), y0, fy);
     const std::size_t n = std::size_t(cols) * Bpp;
-    std::vector<double> upper(n), lower(n);
+    std::vector<double> upper(n + 1), lower(n + 1);
+    RowBlender<Bpp> blender(src, x0, fx, cols);
     int upperRow = -1, lowerRow = -1;
     for (int y = 0; y < rows; ++y) {
         const int top = y0[y];
@@ -69,9 +135,9 @@ void resampleRows(const Image& src, Image& dst)
             if (top == lowerRow)
                 std::swap(upper, lower);
             else
-                blendRow<Bpp>(src.row(top), x0, fx, cols, upper.data());
+                blender.blend(top, upper.data());
             upperRow = top;
-            blendRow<Bpp>(src.row(top + 1), x0, fx, cols, lower.data());
+            blender.blend(top + 1, lower.data());
             lowerRow = top + 1;
         }
         blendColumns(upper.data(), lower.data(), fy[y], dst.row(y), n);

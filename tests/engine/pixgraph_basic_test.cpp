@@ -118,6 +118,44 @@ TEST(Halfsize, EveryByteIsTheRoundedMeanOfItsBlock)
         }
 }
 
+TEST(Resample, EveryPixelIsTheBilinearFormulaOfItsPosition)
+{
+    // The row-wise evaluation (and its vector form) against the formula pixel by pixel, for
+    // enlarging and shrinking 24-bit and grey pictures.
+    struct Case {
+        int w, h, nw, nh;
+        PixelFormat format;
+    } cases[] = {{37, 23, 74, 46, PixelFormat::Bgr24}, {37, 23, 50, 31, PixelFormat::Bgr24},
+                 {64, 40, 21, 13, PixelFormat::Bgr24}, {29, 17, 61, 35, PixelFormat::Grey8}};
+    for (const Case& c : cases) {
+        Image src(c.w, c.h, c.format);
+        std::mt19937 rng(unsigned(c.w));
+        for (int y = 0; y < c.h; ++y)
+            for (std::size_t i = 0; i < src.rowBytes(); ++i) src.row(y)[i] = std::uint8_t(rng());
+        Image out;
+        resample(src, out, c.nw, c.nh);
+        const int bpp = src.bytesPerPixel();
+        const double qx = double(c.nw) / double(c.w - 1), qy = double(c.nh) / double(c.h - 1);
+        int wrong = 0;
+        for (int y = 0; y < c.nh; ++y)
+            for (int x = 0; x < c.nw; ++x) {
+                const double sx = double(x) / qx, sy = double(y) / qy;
+                const bool inside = sx < double(c.w - 1) && sy < double(c.h - 1);
+                const int x0 = int(sx), y0 = int(sy);
+                for (int k = 0; k < bpp; ++k) {
+                    int want = 0;
+                    if (inside) {
+                        auto at = [&](int px, int py) { return double(src.row(py)[px * bpp + k]); };
+                        want = detail::roundBlend(detail::bilinear(at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1),
+                                                                   at(x0 + 1, y0 + 1), sx - x0, sy - y0));
+                    }
+                    wrong += out.row(y)[x * bpp + k] != want;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << c.w << " x " << c.h << " to " << c.nw << " x " << c.nh;
+    }
+}
+
 TEST(Resample, ReusedTargetsOfResampleAndHalfsizeGiveTheSameBytes)
 {
     // Targets that held other pictures (as a frame's working pictures do from one frame to the
