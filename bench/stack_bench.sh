@@ -40,8 +40,8 @@ measure() {
 
 printf "%-11s %6s %9s %9s %6s %9s %9s\n" size frames decode_s stack_s ratio peak_MB limit_MB
 declare -A peak
-for spec in "2048 1536 10" "2048 1536 40" "6000 4000 10" "6000 4000 40"; do
-  read -r w h n <<<"$spec"
+for series in "2048 1536 10" "2048 1536 40" "6000 4000 10" "6000 4000 40"; do
+  read -r w h n <<<"$series"
   dir=$(series "s${w}x${h}_$n" "$w" "$h" "$n")
   out="$work/out_${w}x${h}_$n"
   rm -rf "$out"; mkdir -p "$out"
