@@ -19,18 +19,13 @@
 #include "editing/ui/image_window.h"
 #include "engine/workspace.h"
 #include "toolkit/platform.h"
+#include "support/pictures.h"
 
 using namespace veltran;
 
 namespace {
 
-Image filled(int w, int h, Image::Bgr c)
-{
-    Image img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.setPixel(x, y, c);
-    return img;
-}
+using veltran::testing::filled;
 
 const Image::Bgr kRed{0, 0, 200};
 const Image::Bgr kBlue{200, 0, 0};

@@ -10,19 +10,14 @@
 #include "engine/errors.h"
 #include "engine/pixgraph.h"
 #include "engine/pixgraph_detail.h"
+#include "support/pictures.h"
 
 using namespace veltran;
 using Bgr = Image::Bgr;
 
 namespace {
 
-Image filled(int w, int h, Bgr c)
-{
-    Image img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.setPixel(x, y, c);
-    return img;
-}
+using veltran::testing::filled;
 
 Image noise(int w, int h, unsigned seed)
 {

@@ -5,18 +5,13 @@
 #include <cstdlib>
 
 #include "stacking_support.h"
+#include "support/pictures.h"
 
 using namespace veltran;
 
 namespace {
 
-Image filled(int w, int h, Image::Bgr c)
-{
-    Image img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) img.setPixel(x, y, c);
-    return img;
-}
+using veltran::testing::filled;
 
 // A depth index of pseudo-random scores and codes, with flat stretches so patches form.
 Image randomIndex(int w, int h, unsigned seed)
