@@ -105,12 +105,7 @@ void blendscales(Workspace& ws, bool smart, int filter)
     row.cc = fixed.cc;
     const bool vector = detail::blendvectorsupported();
     for (int y = 0; y < h; ++y) {
-        row.stack[0] = ws.bmp_stack_fine.row(y);
-        row.stack[1] = ws.bmp_stack_mid.row(y);
-        row.stack[2] = ws.bmp_stack_coarse.row(y);
-        row.score[0] = ws.bmp_score_fine.row(y);
-        row.score[1] = ws.bmp_score_mid.row(y);
-        row.score[2] = ws.bmp_score_coarse.row(y);
+        detail::pointStackRows(row, ws, y);
         row.result = ws.bmp_result.row(y);
         row.depthindex = ws.bmp_depthindex.row(y);
         const int done = vector ? detail::blendvector(row, 0, w) : 0;

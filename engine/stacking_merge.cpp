@@ -186,12 +186,7 @@ void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& 
                 row.contrast[2] = E.data();
             }
         }
-        row.stack[0] = ws.bmp_stack_fine.row(y);
-        row.stack[1] = ws.bmp_stack_mid.row(y);
-        row.stack[2] = ws.bmp_stack_coarse.row(y);
-        row.score[0] = ws.bmp_score_fine.row(y);
-        row.score[1] = ws.bmp_score_mid.row(y);
-        row.score[2] = ws.bmp_score_coarse.row(y);
+        detail::pointStackRows(row, ws, y);
         row.weighted = ws.bmp_weighted.row(y);
         row.weighted_depth = ws.bmp_weighted_depth.row(y);
         row.top3 = ws.bmp_top3.row(y);

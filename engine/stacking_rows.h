@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/workspace.h"
+
 namespace veltran::detail {
 
 // The rows of the running stacks that one row of a frame is merged into, and the frame's row
@@ -55,5 +57,18 @@ bool blendvectorsupported();
 // Pixels x0.. in groups of 16 (processors with SSSE3 only, else none); returns the first
 // pixel not done.
 int blendvector(const BlendRow& row, int x0, int x1);
+
+// Points a row's three stacks and three scores (fine, medium, coarse) at row y of the
+// running stacks.
+template <class Row>
+void pointStackRows(Row& row, Workspace& ws, int y)
+{
+    row.stack[0] = ws.bmp_stack_fine.row(y);
+    row.stack[1] = ws.bmp_stack_mid.row(y);
+    row.stack[2] = ws.bmp_stack_coarse.row(y);
+    row.score[0] = ws.bmp_score_fine.row(y);
+    row.score[1] = ws.bmp_score_mid.row(y);
+    row.score[2] = ws.bmp_score_coarse.row(y);
+}
 
 }  // namespace veltran::detail
