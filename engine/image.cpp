@@ -2,11 +2,43 @@
 #include "engine/image.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace veltran {
+
+namespace detail {
+
+std::uint8_t* PictureBytes::allocate(std::size_t n)
+{
+    auto* p = static_cast<std::uint8_t*>(std::malloc(n ? n : 1));
+    if (!p) throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // A frame-sized picture spans thousands of pages; faulting them in one call costs a
+    // fraction of touching them one by one. Pages the heap already holds are left as they
+    // are, and a kernel without the call simply faults them later.
+    constexpr std::size_t kLarge = std::size_t(1) << 22;
+    if (n >= kLarge) {
+        const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+        const auto from = (std::uintptr_t(p) + page - 1) & ~(page - 1);
+        const auto to = (std::uintptr_t(p) + n) & ~(page - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
+#endif
+    return p;
+}
+
+void PictureBytes::deallocate(std::uint8_t* p, std::size_t) noexcept { std::free(p); }
+
+}  // namespace detail
 
 namespace {
 std::size_t strideFor(int width, PixelFormat format)
@@ -29,6 +61,11 @@ void Image::reshape(int width, int height, PixelFormat format)
     format_ = format;
     stride_ = strideFor(width, format);
     data_.resize(stride_ * std::size_t(height));
+    // Row padding never carries pixels, but bitmap writers copy whole rows: keep it zero so
+    // the same picture always gives the same file.
+    const std::size_t used = rowBytes();
+    if (stride_ > used)
+        for (int y = 0; y < height; ++y) std::memset(row(y) + used, 0, stride_ - used);
 }
 
 void Image::resize(int width, int height, PixelFormat format)

@@ -9,6 +9,33 @@
 
 namespace veltran {
 
+namespace detail {
+// Allocator of picture bytes. New bytes are left uninitialised (every caller either fills or
+// overwrites them, so a second clearing pass would be wasted), and the pages of a large
+// picture are made resident in one call instead of one page fault at a time.
+struct PictureBytes {
+    using value_type = std::uint8_t;
+    template <class U>
+    struct rebind {
+        static_assert(sizeof(U) == 1, "picture storage holds bytes only");
+        using other = PictureBytes;
+    };
+    std::uint8_t* allocate(std::size_t n);
+    void deallocate(std::uint8_t* p, std::size_t n) noexcept;
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
+    friend bool operator==(const PictureBytes&, const PictureBytes&) { return true; }
+};
+}  // namespace detail
+
 enum class PixelFormat : std::uint8_t { Bgr24, Grey8 };
 
 class Image {
@@ -63,7 +90,7 @@ private:
     int height_ = 0;
     PixelFormat format_ = PixelFormat::Bgr24;
     std::size_t stride_ = 0;
-    std::vector<std::uint8_t> data_;
+    std::vector<std::uint8_t, detail::PictureBytes> data_;
 };
 
 }  // namespace veltran

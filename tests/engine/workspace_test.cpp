@@ -42,3 +42,23 @@ TEST(ImageStorage, RowsArePaddedAndComparedWithoutPadding)
     EXPECT_EQ(a.pixel(4, 1), (Image::Bgr{1, 2, 3}));
     EXPECT_THROW(Image(65536, 1), std::length_error);
 }
+
+// New pictures are black even where the storage is reused or comes from the large-picture
+// path, and reshaping never leaves stray bytes in the row padding (bitmap files copy it).
+TEST(ImageStorage, ResizeClearsAndReshapeKeepsPaddingZero)
+{
+    const struct {
+        int w, h;
+    } sizes[] = {{5, 2}, {7, 3}, {1501, 1001}, {3, 1}};
+    Image img;
+    for (const auto s : sizes) {
+        img.fillBytes(0xAB);
+        img.resize(s.w, s.h);
+        for (std::size_t i = 0; i < img.byteCount(); ++i) ASSERT_EQ(img.data()[i], 0) << s.w << " × " << s.h;
+        img.fillBytes(0xCD);
+        img.reshape(s.w + 1, s.h);
+        for (int y = 0; y < img.height(); ++y)
+            for (std::size_t i = img.rowBytes(); i < img.stride(); ++i)
+                ASSERT_EQ(img.row(y)[i], 0) << "padding at " << s.w + 1 << " × " << s.h;
+    }
+}
