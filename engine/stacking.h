@@ -104,6 +104,10 @@ double contrastfactor(std::uint8_t code, long double p);
 // Merges one frame into the running stacks: map is the frame's contrast map (full or half
 // size), frame its colours at full size, noise the noise suppression t.
 void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise);
+// The first frame of a series: the same bytes as setting the stacks and the weighted stack to
+// the frame, clearing the scores, the weighted depth codes and the top three, and merging the
+// frame with scoreframe, but in one pass over the rows instead of ten over whole pictures.
+void startstacks(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise);
 
 // Weights of the fine, medium and coarse stacks; they sum to 255.
 struct ScaleWeights {

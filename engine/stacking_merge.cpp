@@ -1,7 +1,9 @@
 // Merging one frame into the running stacks (`scoreframe`): at each of the three contrast
 // scales a sharper frame moves the stored colour, score and depth code toward its own, and
 // every pixel keeps a colour blended from the frames of its three best combined scores.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -146,10 +148,24 @@ private:
     int rowOf_[3] = {-1, -1, -1};
 };
 
+// Row y of a series' first frame: the stacks and the weighted stack start as the frame's
+// colours, the scores, the weighted depth codes and the top three at zero.
+void startrow(Workspace& ws, const Image& frame, int y)
+{
+    const std::size_t n = frame.stride();
+    const std::uint8_t* pixels = frame.row(y);
+    for (Image* img : {&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_stack_coarse, &ws.bmp_weighted})
+        std::memcpy(img->row(y), pixels, n);
+    for (Image* img : {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted_depth,
+                       &ws.bmp_top3})
+        std::memset(img->row(y), 0, n);
+}
+
 // Rows y0..y1−1 of the scoring pass. Every pixel reads and writes only its own place in the
-// stacks, so row ranges are independent of each other.
+// stacks, so row ranges are independent of each other. With `start` each row of the stacks is
+// set up from the frame just before it is merged, while it is still in the cache.
 void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise, int d, int y0,
-               int y1, bool vector)
+               int y1, bool vector, bool start)
 {
     const int x0 = 5, x1 = frame.width() - 5;
     const int mw = map.width();
@@ -186,6 +202,7 @@ void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& 
                 row.contrast[2] = E.data();
             }
         }
+        if (start) startrow(ws, frame, y);
         detail::pointStackRows(row, ws, y);
         row.weighted = ws.bmp_weighted.row(y);
         row.weighted_depth = ws.bmp_weighted_depth.row(y);
@@ -204,20 +221,47 @@ void requireFrameShape(const Image& img, const Image& frame, const char* what)
 
 }  // namespace
 
-void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise)
+namespace {
+
+int mapscale(const Image& map, const Image& frame)
 {
     if (frame.isGrey() || map.isGrey() || map.width() == 0)
         throw std::invalid_argument("scoreframe: needs a 24-bit frame and map");
+    const int d = (frame.width() + 3) / map.width();
+    if (d < 1 || d > 2 || (frame.width() - 6) / d + 1 >= map.width() || (frame.height() - 6) / d + 1 >= map.height())
+        throw std::invalid_argument("scoreframe: the map is neither of full nor of half size");
+    return d;
+}
+
+// A border of 5 pixels is never scored.
+bool scored(const Image& frame) { return frame.width() >= 11 && frame.height() >= 11; }
+
+}  // namespace
+
+void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise)
+{
+    const int d = mapscale(map, frame);
     for (const Image* img : {&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_stack_coarse, &ws.bmp_score_fine,
                              &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted, &ws.bmp_weighted_depth,
                              &ws.bmp_top3})
         requireFrameShape(*img, frame, "a running stack");
-    const int d = (frame.width() + 3) / map.width();
-    if (d < 1 || d > 2 || (frame.width() - 6) / d + 1 >= map.width() || (frame.height() - 6) / d + 1 >= map.height())
-        throw std::invalid_argument("scoreframe: the map is neither of full nor of half size");
-    // A border of 5 pixels is never scored.
-    if (frame.width() < 11 || frame.height() < 11) return;
-    scorerows(ws, map, code, frame, noise, d, 5, frame.height() - 5, detail::mergevectorsupported());
+    if (!scored(frame)) return;
+    scorerows(ws, map, code, frame, noise, d, 5, frame.height() - 5, detail::mergevectorsupported(), false);
+}
+
+void startstacks(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise)
+{
+    const int d = mapscale(map, frame);
+    for (Image* img : {&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_stack_coarse, &ws.bmp_score_fine,
+                       &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted, &ws.bmp_weighted_depth,
+                       &ws.bmp_top3})
+        img->reshape(frame.width(), frame.height());
+    const int h = frame.height();
+    const bool merge = scored(frame);
+    const int y0 = merge ? 5 : h, y1 = merge ? h - 5 : h;
+    for (int y = 0; y < std::min(y0, h); ++y) startrow(ws, frame, y);
+    if (merge) scorerows(ws, map, code, frame, noise, d, y0, y1, detail::mergevectorsupported(), true);
+    for (int y = std::max(y1, y0); y < h; ++y) startrow(ws, frame, y);
 }
 
 }  // namespace veltran

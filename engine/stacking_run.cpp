@@ -150,18 +150,10 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
         // Large frames get their contrast map at half size unless "Slow & fine" is chosen.
         const int mapScale = (size.width + size.height < 3000 || ws.slow_fine) ? 1 : 2;
         if (first) {
-            ws.bmp_stack_fine = ws.bmp_load;
-            ws.bmp_stack_mid = ws.bmp_load;
-            ws.bmp_stack_coarse = ws.bmp_load;
-            for (Image* img : {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse,
-                               &ws.bmp_weighted_depth, &ws.bmp_top3})
-                img->resize(size.width, size.height);
-            ws.bmp_weighted = ws.bmp_load;
             if (alignOn) {
                 reference = ws.bmp_load;
                 resetalign(align, ws);
             }
-            first = false;
         } else if (alignOn) {
             alignimage(align, reference, ws.bmp_load, false);
             reference = ws.bmp_load;
@@ -174,7 +166,12 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
             ++accumulated;
         }
         contrastmap(work, map, factor, s.filter_setting);
-        scoreframe(ws, map, code, ws.bmp_load, noise);
+        // The first frame sets up the stacks as it is merged into them.
+        if (first)
+            startstacks(ws, map, code, ws.bmp_load, noise);
+        else
+            scoreframe(ws, map, code, ws.bmp_load, noise);
+        first = false;
         ++out.frames_merged;
 
         if (ws.export_steps) exportstep(ws, hooks, n - k + 1, out);

@@ -191,3 +191,45 @@ TEST(ScoreFrame, FlatSeriesKeepsScoreZeroAndTakesTheBackground)
             EXPECT_EQ(ws.bmp_depthmap.pixel(x, y), (Image::Bgr{127, 127, 127}));
         }
 }
+
+// The first frame set up row by row gives the same stacks as copying it into them, clearing
+// the scores and merging it, whatever the pictures held before (another size, other bytes).
+TEST(ScoreFrame, StartStacksEqualsCopyClearAndMerge)
+{
+    struct Case {
+        int w, h, mapScale;
+    };
+    for (const Case c : {Case{40, 32, 1}, Case{64, 48, 2}, Case{10, 8, 1}, Case{11, 30, 1}}) {
+        const Image frame = texture(c.w, c.h, 3);
+        Image map;
+        if (c.mapScale == 2) {
+            Image half;
+            halfsize(frame, half);
+            contrastmap(half, map, contrastfactor(200, -0.1L), 5);
+        } else {
+            contrastmap(frame, map, contrastfactor(200, -0.1L), 5);
+        }
+        Workspace expected;
+        for (Image* img : {&expected.bmp_stack_fine, &expected.bmp_stack_mid, &expected.bmp_stack_coarse,
+                           &expected.bmp_weighted})
+            *img = frame;
+        for (Image* img : {&expected.bmp_score_fine, &expected.bmp_score_mid, &expected.bmp_score_coarse,
+                           &expected.bmp_weighted_depth, &expected.bmp_top3})
+            img->resize(c.w, c.h);
+        scoreframe(expected, map, 200, frame, 1);
+
+        Workspace started;
+        for (Image* img : {&started.bmp_stack_fine, &started.bmp_score_mid, &started.bmp_top3, &started.bmp_weighted})
+            *img = texture(c.w + 3, c.h + 1, 9);
+        startstacks(started, map, 200, frame, 1);
+        const char* names[] = {"stack fine", "stack mid", "stack coarse", "score fine", "score mid",
+                               "score coarse", "weighted", "weighted depth", "top3"};
+        const Image* a[] = {&expected.bmp_stack_fine, &expected.bmp_stack_mid, &expected.bmp_stack_coarse,
+                            &expected.bmp_score_fine, &expected.bmp_score_mid, &expected.bmp_score_coarse,
+                            &expected.bmp_weighted, &expected.bmp_weighted_depth, &expected.bmp_top3};
+        const Image* b[] = {&started.bmp_stack_fine, &started.bmp_stack_mid, &started.bmp_stack_coarse,
+                            &started.bmp_score_fine, &started.bmp_score_mid, &started.bmp_score_coarse,
+                            &started.bmp_weighted, &started.bmp_weighted_depth, &started.bmp_top3};
+        for (int i = 0; i < 9; ++i) EXPECT_TRUE(*a[i] == *b[i]) << names[i] << " at " << c.w << " × " << c.h;
+    }
+}
