@@ -28,6 +28,12 @@ void suppressnoise(Workspace& ws, int noise)
     const int b = 5 * noise + 20;
     if (b <= 0) return;
     const int w = res.width(), h = res.height();
+    // The blend weights depend on the score alone: hi = s·256 div b, lo = (255 − hi)·s div b.
+    int hiOf[256], loOf[256];
+    for (int s = 0; s < 256; ++s) {
+        hiOf[s] = s * 256 / b;
+        loOf[s] = (255 - hiOf[s]) * s / b;
+    }
     // In place, top row first and left to right: the smoothing of a pixel's depth index reads
     // neighbours above and to its left that were already smoothed.
     for (int y = 3; y < h - 3; ++y) {
@@ -41,8 +47,8 @@ void suppressnoise(Workspace& ws, int noise)
             const int i = 3 * x;
             const int s = n0[i];
             if (s >= b) continue;
-            const int hi = s * 256 / b;
-            const int lo = (255 - hi) * s / b;
+            const int hi = hiOf[s];
+            const int lo = loOf[s];
             const int mi = 255 - hi - lo;
             for (int c = 0; c < 3; ++c)
                 r[i + c] = std::uint8_t(unsigned(hi * r[i + c] + lo * co[i + c] + mi * bg[i + c]) >> 8);
