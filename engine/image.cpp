@@ -19,19 +19,26 @@ namespace detail {
 
 std::uint8_t* PictureBytes::allocate(std::size_t n)
 {
-    auto* p = static_cast<std::uint8_t*>(std::malloc(n ? n : 1));
-    if (!p) throw std::bad_alloc();
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     // A frame-sized picture spans thousands of pages; faulting them in one call costs a
-    // fraction of touching them one by one. Pages the heap already holds are left as they
-    // are, and a kernel without the call simply faults them later.
+    // fraction of touching them one by one. Only fresh pages need it: a block the heap hands
+    // out again below its old break is resident already (asking again would walk every page
+    // for nothing), while a block beyond it, or mapped on its own, is new. A kernel without
+    // the call simply faults the pages later.
     constexpr std::size_t kLarge = std::size_t(1) << 22;
+    const auto oldBreak = std::uintptr_t(sbrk(0));
+    auto* p = static_cast<std::uint8_t*>(std::malloc(n ? n : 1));
+    if (!p) throw std::bad_alloc();
     if (n >= kLarge) {
         const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-        const auto from = (std::uintptr_t(p) + page - 1) & ~(page - 1);
+        const auto start = std::max(std::uintptr_t(p), oldBreak);
+        const auto from = (start + page - 1) & ~(page - 1);
         const auto to = (std::uintptr_t(p) + n) & ~(page - 1);
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
     }
+#else
+    auto* p = static_cast<std::uint8_t*>(std::malloc(n ? n : 1));
+    if (!p) throw std::bad_alloc();
 #endif
     return p;
 }
