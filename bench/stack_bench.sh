@@ -5,9 +5,11 @@
 #
 #   bash bench/stack_bench.sh [build folder] [work folder]
 #
-# Each measurement is the best of three runs (wall clock, single thread); peak memory is the
-# maximum resident size /usr/bin/time reports. Targets: stacking ≤ 3 × decoding, peak ≤ 25 ×
-# the bytes of one frame + 100 MB, and the 40-frame peak within 5 % of the 10-frame peak.
+# Each measurement is the best of RUNS runs (default 5; single thread), as wall-clock time and
+# as the CPU time of the process (user + system), which moves less on a shared machine; peak
+# memory is the maximum resident size /usr/bin/time reports. Targets: stacking ≤ 3 × decoding,
+# peak ≤ 25 × the bytes of one frame + 100 MB, and the 40-frame peak within 5 % of the 10-frame
+# peak.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
@@ -26,32 +28,38 @@ series() {  # name width height frames
   echo "$dir"
 }
 
-# best of three: prints "seconds peak_kb"
+runs="${RUNS:-5}"
+
+# best of $runs: prints "wall_seconds cpu_seconds peak_kb"
 measure() {
-  local best_s="" best_kb=0 s kb
-  for _ in 1 2 3; do
-    /usr/bin/time -f "%e %M" -o "$work/.time" "$@" >/dev/null 2>&1
-    read -r s kb <"$work/.time"
+  local best_s="" best_c="" best_kb=0 s u y c kb
+  for _ in $(seq "$runs"); do
+    /usr/bin/time -f "%e %U %S %M" -o "$work/.time" "$@" >/dev/null 2>&1
+    read -r s u y kb <"$work/.time"
+    c=$(awk "BEGIN{print $u + $y}")
     if [ -z "$best_s" ] || awk "BEGIN{exit !($s < $best_s)}"; then best_s=$s; fi
+    if [ -z "$best_c" ] || awk "BEGIN{exit !($c < $best_c)}"; then best_c=$c; fi
     [ "$kb" -gt "$best_kb" ] && best_kb=$kb
   done
-  echo "$best_s $best_kb"
+  echo "$best_s $best_c $best_kb"
 }
 
-printf "%-11s %6s %9s %9s %6s %9s %9s\n" size frames decode_s stack_s ratio peak_MB limit_MB
+printf "%-11s %6s %9s %9s %6s %9s %9s %6s %9s %9s\n" size frames decode_s stack_s ratio \
+  dec_cpu_s stk_cpu_s ratio peak_MB limit_MB
 declare -A peak
 for series in "2048 1536 10" "2048 1536 40" "6000 4000 10" "6000 4000 40"; do
   read -r w h n <<<"$series"
   dir=$(series "s${w}x${h}_$n" "$w" "$h" "$n")
   out="$work/out_${w}x${h}_$n"
   rm -rf "$out"; mkdir -p "$out"
-  read -r dec _ < <(measure "$stacker" --decode-only "$dir"/sample_*.jpg)
-  read -r stk kb < <(measure "$stacker" --output-dir "$out" "$dir"/sample_*.jpg)
+  read -r dec dcpu _ < <(measure "$stacker" --decode-only "$dir"/sample_*.jpg)
+  read -r stk scpu kb < <(measure "$stacker" --output-dir "$out" "$dir"/sample_*.jpg)
   frame_mb=$(awk "BEGIN{printf \"%.1f\", $w*$h*3/1048576}")
   limit=$(awk "BEGIN{printf \"%.0f\", 25*$frame_mb+100}")
   peak["$w.$n"]=$kb
-  printf "%-11s %6d %9.2f %9.2f %6.2f %9.0f %9.0f\n" "${w}x${h}" "$n" "$dec" "$stk" \
-    "$(awk "BEGIN{print $stk/$dec}")" "$(awk "BEGIN{print $kb/1024}")" "$limit"
+  printf "%-11s %6d %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %9.0f %9.0f\n" "${w}x${h}" "$n" "$dec" "$stk" \
+    "$(awk "BEGIN{print $stk/$dec}")" "$dcpu" "$scpu" "$(awk "BEGIN{print $scpu/$dcpu}")" \
+    "$(awk "BEGIN{print $kb/1024}")" "$limit"
 done
 for w in 2048 6000; do
   awk -v a="${peak[$w.10]}" -v b="${peak[$w.40]}" -v w="$w" \
