@@ -1,7 +1,7 @@
 // Merging one frame into the running stacks (`scoreframe`): at each of the three contrast
 // scales a sharper frame moves the stored colour, score and depth code toward its own, and
 // every pixel keeps a colour blended from the frames of its three best combined scores.
-#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -148,17 +148,26 @@ private:
     int rowOf_[3] = {-1, -1, -1};
 };
 
-// Row y of a series' first frame: the stacks and the weighted stack start as the frame's
-// colours, the scores, the weighted depth codes and the top three at zero.
-void startrow(Workspace& ws, const Image& frame, int y)
+// The pictures the loading pass keeps from frame to frame: first those that start as the first
+// frame's colours (the three stacks and the weighted stack), then those that start at zero (the
+// three scores, the weighted depth codes and the top three).
+constexpr std::size_t kStartAsFrame = 4;
+std::array<Image*, 9> runningpictures(Workspace& ws)
+{
+    return {&ws.bmp_stack_fine,  &ws.bmp_stack_mid,  &ws.bmp_stack_coarse,       &ws.bmp_weighted, &ws.bmp_score_fine,
+            &ws.bmp_score_mid,   &ws.bmp_score_coarse, &ws.bmp_weighted_depth, &ws.bmp_top3};
+}
+
+// Row y of the running pictures as a series' first frame starts them.
+void startrow(const std::array<Image*, 9>& running, const Image& frame, int y)
 {
     const std::size_t n = frame.stride();
-    const std::uint8_t* pixels = frame.row(y);
-    for (Image* img : {&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_stack_coarse, &ws.bmp_weighted})
-        std::memcpy(img->row(y), pixels, n);
-    for (Image* img : {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted_depth,
-                       &ws.bmp_top3})
-        std::memset(img->row(y), 0, n);
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        if (i < kStartAsFrame)
+            std::memcpy(running[i]->row(y), frame.row(y), n);
+        else
+            std::memset(running[i]->row(y), 0, n);
+    }
 }
 
 // Rows y0..y1−1 of the scoring pass. Every pixel reads and writes only its own place in the
@@ -174,6 +183,7 @@ void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& 
     // diagonal neighbours in the map, the others as they are.
     std::vector<std::uint8_t> fineAtMap(static_cast<std::size_t>(mw)), C(static_cast<std::size_t>(frame.width()));
     std::vector<std::uint8_t> D(C.size()), E(C.size());
+    const auto running = runningpictures(ws);
     detail::MergeRow row{};
     row.code = code;
     row.noise = noise;
@@ -202,7 +212,7 @@ void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& 
                 row.contrast[2] = E.data();
             }
         }
-        if (start) startrow(ws, frame, y);
+        if (start) startrow(running, frame, y);
         detail::pointStackRows(row, ws, y);
         row.weighted = ws.bmp_weighted.row(y);
         row.weighted_depth = ws.bmp_weighted_depth.row(y);
@@ -218,10 +228,6 @@ void requireFrameShape(const Image& img, const Image& frame, const char* what)
     if (img.isGrey() || img.width() != frame.width() || img.height() != frame.height())
         throw std::invalid_argument(std::string("scoreframe: ") + what + " does not have the frame's size");
 }
-
-}  // namespace
-
-namespace {
 
 int mapscale(const Image& map, const Image& frame)
 {
@@ -241,10 +247,7 @@ bool scored(const Image& frame) { return frame.width() >= 11 && frame.height() >
 void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise)
 {
     const int d = mapscale(map, frame);
-    for (const Image* img : {&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_stack_coarse, &ws.bmp_score_fine,
-                             &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted, &ws.bmp_weighted_depth,
-                             &ws.bmp_top3})
-        requireFrameShape(*img, frame, "a running stack");
+    for (const Image* img : runningpictures(ws)) requireFrameShape(*img, frame, "a running stack");
     if (!scored(frame)) return;
     scorerows(ws, map, code, frame, noise, d, 5, frame.height() - 5, detail::mergevectorsupported(), false);
 }
@@ -252,16 +255,15 @@ void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image&
 void startstacks(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise)
 {
     const int d = mapscale(map, frame);
-    for (Image* img : {&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_stack_coarse, &ws.bmp_score_fine,
-                       &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted, &ws.bmp_weighted_depth,
-                       &ws.bmp_top3})
-        img->reshape(frame.width(), frame.height());
+    const auto running = runningpictures(ws);
+    for (Image* img : running) img->reshape(frame.width(), frame.height());
+    // The unscored border rows are only set up; the rows between are set up as they are merged.
     const int h = frame.height();
     const bool merge = scored(frame);
     const int y0 = merge ? 5 : h, y1 = merge ? h - 5 : h;
-    for (int y = 0; y < std::min(y0, h); ++y) startrow(ws, frame, y);
+    for (int y = 0; y < y0; ++y) startrow(running, frame, y);
     if (merge) scorerows(ws, map, code, frame, noise, d, y0, y1, detail::mergevectorsupported(), true);
-    for (int y = std::max(y1, y0); y < h; ++y) startrow(ws, frame, y);
+    for (int y = y1; y < h; ++y) startrow(running, frame, y);
 }
 
 }  // namespace veltran

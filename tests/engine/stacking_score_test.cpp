@@ -2,6 +2,8 @@
 // weights that blend the three contrast scales.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "engine/pixgraph.h"
 #include "stacking_support.h"
 
@@ -224,12 +226,13 @@ TEST(ScoreFrame, StartStacksEqualsCopyClearAndMerge)
         startstacks(started, map, 200, frame, 1);
         const char* names[] = {"stack fine", "stack mid", "stack coarse", "score fine", "score mid",
                                "score coarse", "weighted", "weighted depth", "top3"};
-        const Image* a[] = {&expected.bmp_stack_fine, &expected.bmp_stack_mid, &expected.bmp_stack_coarse,
-                            &expected.bmp_score_fine, &expected.bmp_score_mid, &expected.bmp_score_coarse,
-                            &expected.bmp_weighted, &expected.bmp_weighted_depth, &expected.bmp_top3};
-        const Image* b[] = {&started.bmp_stack_fine, &started.bmp_stack_mid, &started.bmp_stack_coarse,
-                            &started.bmp_score_fine, &started.bmp_score_mid, &started.bmp_score_coarse,
-                            &started.bmp_weighted, &started.bmp_weighted_depth, &started.bmp_top3};
-        for (int i = 0; i < 9; ++i) EXPECT_TRUE(*a[i] == *b[i]) << names[i] << " at " << c.w << " × " << c.h;
+        auto running = [](const Workspace& w) {
+            return std::array<const Image*, 9>{&w.bmp_stack_fine,  &w.bmp_stack_mid,  &w.bmp_stack_coarse,
+                                               &w.bmp_score_fine,  &w.bmp_score_mid,  &w.bmp_score_coarse,
+                                               &w.bmp_weighted,    &w.bmp_weighted_depth, &w.bmp_top3};
+        };
+        const auto a = running(expected), b = running(started);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            EXPECT_TRUE(*a[i] == *b[i]) << names[i] << " at " << c.w << " × " << c.h;
     }
 }
