@@ -210,6 +210,8 @@ int stackFiles(const cli::CommandLine& cl)
     hooks.list_replace = [&ws](int, const std::string& entry) {
         std::printf("%s%s\n", ws.current_folder.c_str(), entryname(entry).c_str());
     };
+    // One run, nothing shown: the run may leave out what only a display or a re-run would use.
+    hooks.single_run = true;
 
     StackOutcome out;
     try {

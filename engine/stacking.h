@@ -53,6 +53,12 @@ struct StackHooks {
     // An entry of the list now reads `entry`: the "2x" alignment puts each aligned copy in
     // place of its source before loading.
     std::function<void(int index, const std::string& entry)> list_replace;
+
+    // Nothing will show this run's pictures or run its final stages again with other settings
+    // (the headless stacker). The run then leaves out what only a display or such a re-run
+    // would use: the top-three stacks when the weighted average is 0, and the coloured depth
+    // map unless it is saved. The saved files are the same.
+    bool single_run = false;
 };
 
 // An entry the run put into the image list, in the order of insertion.
@@ -102,12 +108,16 @@ long double preference(const StackingSettings& settings);
 double contrastfactor(std::uint8_t code, long double p);
 
 // Merges one frame into the running stacks: map is the frame's contrast map (full or half
-// size), frame its colours at full size, noise the noise suppression t.
-void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise);
+// size), frame its colours at full size, noise the noise suppression t. Without `topthree`
+// the top-three stacks (bmp_weighted, bmp_weighted_depth, bmp_top3) are left out.
+void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise,
+                bool topthree = true);
 // The first frame of a series: the same bytes as setting the stacks and the weighted stack to
 // the frame, clearing the scores, the weighted depth codes and the top three, and merging the
 // frame with scoreframe, but in one pass over the rows instead of ten over whole pictures.
-void startstacks(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise);
+// Without `topthree` the top-three stacks are released and left out.
+void startstacks(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise,
+                 bool topthree = true);
 
 // Weights of the fine, medium and coarse stacks; they sum to 255.
 struct ScaleWeights {
@@ -136,8 +146,8 @@ void reshapepatches(Workspace& ws, int radius, int noise);
 void mixdepth(Workspace& ws, int weighted);
 
 // Colours bmp_depthmap, blends unreliable pixels with the background and mixes in the
-// weighted stack.
-void makedepthmap(Workspace& ws, int noise, int weighted);
+// weighted stack. Without `colours` bmp_depthmap is released instead of coloured.
+void makedepthmap(Workspace& ws, int noise, int weighted, bool colours = true);
 
 // Turns overlay (a copy of the result) into the display picture of result and depth map.
 void makeoverlay(Image& overlay, const Image& depthmap);

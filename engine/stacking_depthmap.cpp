@@ -52,7 +52,7 @@ void mixdepth(Workspace& ws, int weighted)
     }
 }
 
-void makedepthmap(Workspace& ws, int noise, int weighted)
+void makedepthmap(Workspace& ws, int noise, int weighted, bool colours)
 {
     Image& res = ws.bmp_result;
     Image& di = ws.bmp_depthindex;
@@ -61,8 +61,13 @@ void makedepthmap(Workspace& ws, int noise, int weighted)
     if (weighted > 0) mixdepth(ws, weighted);
 
     const int w = res.width(), h = res.height();
+    // Without colours the map is neither made nor kept; the result and the depth index change
+    // as they would with it.
     Image& map = ws.bmp_depthmap;
-    map.reshape(w, h);
+    if (colours)
+        map.reshape(w, h);
+    else
+        map = Image();
     // A pixel is reliable when its score exceeds thr (or it comes from the last frame); the
     // others are grey in the map. The squares are exact; for scores and thresholds up to 255
     // they equal the square table. The blend weight of an unreliable pixel depends on its
@@ -75,13 +80,15 @@ void makedepthmap(Workspace& ws, int noise, int weighted)
     // The border of 15 rows and pixels is grey; every inner pixel is written below.
     const std::size_t edge = std::size_t(std::min(w, 15)) * 3;
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* m = map.row(y);
         if (y < 15 || y >= h - 15 || w <= 30) {
-            std::memset(m, 127, map.rowBytes());
+            if (colours) std::memset(map.row(y), 127, map.rowBytes());
             continue;
         }
-        std::memset(m, 127, edge);
-        std::memset(m + map.rowBytes() - edge, 127, edge);
+        std::uint8_t* m = colours ? map.row(y) : nullptr;
+        if (colours) {
+            std::memset(m, 127, edge);
+            std::memset(m + map.rowBytes() - edge, 127, edge);
+        }
         std::uint8_t* r = res.row(y);
         std::uint8_t* d = di.row(y);
         const std::uint8_t* bg = ws.bmp_background.row(y);
@@ -90,6 +97,7 @@ void makedepthmap(Workspace& ws, int noise, int weighted)
             const int s = d[i];
             const int c = d[i + 2];
             if (s > thr || c == 255) {
+                if (!m) continue;
                 const Image::Bgr col = table[std::size_t(c)];
                 m[i] = col.b;
                 m[i + 1] = col.g;
@@ -98,7 +106,7 @@ void makedepthmap(Workspace& ws, int noise, int weighted)
                 const unsigned hh = weight[s];
                 for (int k = 0; k < 3; ++k) r[i + k] = std::uint8_t((hh * r[i + k] + (255 - hh) * bg[i + k]) >> 8);
                 d[i + 2] = 127;
-                m[i] = m[i + 1] = m[i + 2] = 127;
+                if (m) m[i] = m[i + 1] = m[i + 2] = 127;
             }
         }
     }

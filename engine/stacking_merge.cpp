@@ -1,7 +1,6 @@
 // Merging one frame into the running stacks (`scoreframe`): at each of the three contrast
 // scales a sharper frame moves the stored colour, score and depth code toward its own, and
 // every pixel keeps a colour blended from the frames of its three best combined scores.
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -65,6 +64,7 @@ void mergepixels(const MergeRow& row, int x0, int x1)
 
         // The top three combined scores Q = (2·C + D) div 3, lowest in blue, highest in red; a
         // Q that enters moves the top-three colour and depth code toward the frame by b/8.
+        if (!row.top3) continue;
         const int Q = int(2 * row.contrast[0][x] + row.contrast[1][x]) / 3;
         std::uint8_t* T = row.top3 + i;
         if (Q <= limit || Q <= T[0]) continue;
@@ -148,33 +148,39 @@ private:
     int rowOf_[3] = {-1, -1, -1};
 };
 
-// The pictures the loading pass keeps from frame to frame: first those that start as the first
-// frame's colours (the three stacks and the weighted stack), then those that start at zero (the
-// three scores, the weighted depth codes and the top three).
-constexpr std::size_t kStartAsFrame = 4;
-std::array<Image*, 9> runningpictures(Workspace& ws)
+// The pictures the loading pass keeps from frame to frame: those that start as the first
+// frame's colours (the three stacks and the weighted stack) and those that start at zero (the
+// three scores, the weighted depth codes and the top three). Without the top-three stacks only
+// the three stacks and their scores are kept.
+struct RunningPictures {
+    std::vector<Image*> copied, cleared;
+};
+
+RunningPictures runningpictures(Workspace& ws, bool topthree)
 {
-    return {&ws.bmp_stack_fine,  &ws.bmp_stack_mid,  &ws.bmp_stack_coarse,       &ws.bmp_weighted, &ws.bmp_score_fine,
-            &ws.bmp_score_mid,   &ws.bmp_score_coarse, &ws.bmp_weighted_depth, &ws.bmp_top3};
+    RunningPictures r{{&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_stack_coarse},
+                      {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse}};
+    if (topthree) {
+        r.copied.push_back(&ws.bmp_weighted);
+        r.cleared.push_back(&ws.bmp_weighted_depth);
+        r.cleared.push_back(&ws.bmp_top3);
+    }
+    return r;
 }
 
 // Row y of the running pictures as a series' first frame starts them.
-void startrow(const std::array<Image*, 9>& running, const Image& frame, int y)
+void startrow(const RunningPictures& running, const Image& frame, int y)
 {
     const std::size_t n = frame.stride();
-    for (std::size_t i = 0; i < running.size(); ++i) {
-        if (i < kStartAsFrame)
-            std::memcpy(running[i]->row(y), frame.row(y), n);
-        else
-            std::memset(running[i]->row(y), 0, n);
-    }
+    for (Image* img : running.copied) std::memcpy(img->row(y), frame.row(y), n);
+    for (Image* img : running.cleared) std::memset(img->row(y), 0, n);
 }
 
 // Rows y0..y1−1 of the scoring pass. Every pixel reads and writes only its own place in the
 // stacks, so row ranges are independent of each other. With `start` each row of the stacks is
 // set up from the frame just before it is merged, while it is still in the cache.
 void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise, int d, int y0,
-               int y1, bool vector, bool start)
+               int y1, bool vector, bool start, bool topthree)
 {
     const int x0 = 5, x1 = frame.width() - 5;
     const int mw = map.width();
@@ -183,7 +189,7 @@ void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& 
     // diagonal neighbours in the map, the others as they are.
     std::vector<std::uint8_t> fineAtMap(static_cast<std::size_t>(mw)), C(static_cast<std::size_t>(frame.width()));
     std::vector<std::uint8_t> D(C.size()), E(C.size());
-    const auto running = runningpictures(ws);
+    const RunningPictures running = runningpictures(ws, topthree);
     detail::MergeRow row{};
     row.code = code;
     row.noise = noise;
@@ -214,9 +220,11 @@ void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& 
         }
         if (start) startrow(running, frame, y);
         detail::pointStackRows(row, ws, y);
-        row.weighted = ws.bmp_weighted.row(y);
-        row.weighted_depth = ws.bmp_weighted_depth.row(y);
-        row.top3 = ws.bmp_top3.row(y);
+        if (topthree) {
+            row.weighted = ws.bmp_weighted.row(y);
+            row.weighted_depth = ws.bmp_weighted_depth.row(y);
+            row.top3 = ws.bmp_top3.row(y);
+        }
         row.pixels = frame.row(y);
         const int done = vector ? detail::mergevector(row, x0, x1) : x0;
         detail::mergepixels(row, done, x1);
@@ -244,25 +252,29 @@ bool scored(const Image& frame) { return frame.width() >= 11 && frame.height() >
 
 }  // namespace
 
-void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise)
+void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise, bool topthree)
 {
     const int d = mapscale(map, frame);
-    for (const Image* img : runningpictures(ws)) requireFrameShape(*img, frame, "a running stack");
+    const RunningPictures running = runningpictures(ws, topthree);
+    for (const auto* list : {&running.copied, &running.cleared})
+        for (const Image* img : *list) requireFrameShape(*img, frame, "a running stack");
     if (!scored(frame)) return;
-    scorerows(ws, map, code, frame, noise, d, 5, frame.height() - 5, detail::mergevectorsupported(), false);
+    scorerows(ws, map, code, frame, noise, d, 5, frame.height() - 5, detail::mergevectorsupported(), false, topthree);
 }
 
-void startstacks(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise)
+void startstacks(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise, bool topthree)
 {
     const int d = mapscale(map, frame);
-    const auto running = runningpictures(ws);
-    for (Image* img : running) img->reshape(frame.width(), frame.height());
+    const RunningPictures running = runningpictures(ws, topthree);
+    for (const auto* list : {&running.copied, &running.cleared})
+        for (Image* img : *list) img->reshape(frame.width(), frame.height());
+    if (!topthree) ws.bmp_weighted = ws.bmp_weighted_depth = ws.bmp_top3 = Image();
     // The unscored border rows are only set up; the rows between are set up as they are merged.
     const int h = frame.height();
     const bool merge = scored(frame);
     const int y0 = merge ? 5 : h, y1 = merge ? h - 5 : h;
     for (int y = 0; y < y0; ++y) startrow(running, frame, y);
-    if (merge) scorerows(ws, map, code, frame, noise, d, y0, y1, detail::mergevectorsupported(), true);
+    if (merge) scorerows(ws, map, code, frame, noise, d, y0, y1, detail::mergevectorsupported(), true, topthree);
     for (int y = y1; y < h; ++y) startrow(running, frame, y);
 }
 

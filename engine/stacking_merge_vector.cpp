@@ -67,6 +67,7 @@ VELTRAN_VECTOR_KERNEL void mergescales(const MergeRow& row, int x, const Planes&
 
 VELTRAN_VECTOR_KERNEL void mergetop3(const MergeRow& row, int x, const Planes& p, const Shuffles& sh)
 {
+    if (!row.top3) return;
     const __m128i zero = _mm_setzero_si128();
     // Q = (2·C + D) div 3 in 16-bit lanes: the high half of · 0xAAAB, halved, is an exact div 3.
     const __m128i C = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.contrast[0] + x));

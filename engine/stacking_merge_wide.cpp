@@ -202,6 +202,7 @@ VELTRAN_WIDE_KERNEL inline __m256i div3(__m256i c, __m256i d)
 
 VELTRAN_WIDE_KERNEL void mergetop3(const MergeRow& row, int x, const Planes& p, const Shuffles& sh)
 {
+    if (!row.top3) return;
     const int limit = row.noise + 3;
     if (limit >= 255) return;  // no combined score exceeds it
     const __m256i zero = _mm256_setzero_si256();
@@ -250,14 +251,16 @@ bool mergewidesupported() { return __builtin_cpu_supports("avx2"); }
 VELTRAN_WIDE_KERNEL int mergewide(const MergeRow& row, int x0, int x1)
 {
     const Shuffles& sh = shuffles();
-    const std::uint8_t* const streams[] = {row.stack[0], row.stack[1], row.stack[2], row.score[0], row.score[1],
-                                           row.score[2], row.weighted,  row.weighted_depth, row.top3, row.pixels};
+    const std::uint8_t* const streams[] = {row.stack[0], row.stack[1], row.stack[2], row.score[0],       row.score[1],
+                                           row.score[2], row.pixels,   row.weighted, row.weighted_depth, row.top3};
+    const int count = row.top3 ? 10 : 7;
     int x = x0;
     for (; x + 32 <= x1; x += 32) {
-        // Ten pictures are streamed at once, more than the processor's own prefetching
-        // follows well: ask for the bytes eight groups ahead.
+        // Seven or ten pictures are streamed at once, more than the processor's own
+        // prefetching follows well: ask for the bytes eight groups ahead.
         const std::size_t ahead = std::size_t(3 * x) + 768;
-        for (const std::uint8_t* q : streams) {
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* q = streams[i];
             _mm_prefetch(reinterpret_cast<const char*>(q + ahead), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(q + ahead + 48), _MM_HINT_T0);
         }

@@ -14,7 +14,7 @@ namespace veltran::detail {
 struct MergeRow {
     std::uint8_t* stack[3];   // fine, medium, coarse
     std::uint8_t* score[3];
-    std::uint8_t* weighted;
+    std::uint8_t* weighted;        // these three are null when the top-three stacks are not kept
     std::uint8_t* weighted_depth;
     std::uint8_t* top3;
     const std::uint8_t* pixels;

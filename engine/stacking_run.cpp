@@ -119,6 +119,8 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
     const int n = int(plan.names.size());
     const long double p = preference(s);
     const int noise = fieldvalue(s.noise);
+    // The top-three stacks serve only the weighted average (and what shows or exports it).
+    const bool topthree = !hooks.single_run || s.weighted_percent > 0;
     Image half, map, reference;
     int accumulated = 0;  // frames in the running minimum, maximum and mean
     bool first = true;
@@ -168,9 +170,9 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
         contrastmap(work, map, factor, s.filter_setting);
         // The first frame sets up the stacks as it is merged into them.
         if (first)
-            startstacks(ws, map, code, ws.bmp_load, noise);
+            startstacks(ws, map, code, ws.bmp_load, noise, topthree);
         else
-            scoreframe(ws, map, code, ws.bmp_load, noise);
+            scoreframe(ws, map, code, ws.bmp_load, noise, topthree);
         first = false;
         ++out.frames_merged;
 
@@ -247,7 +249,12 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
     ws.last_operation = 1;
     if (!ws.stack_prepared) bilderneu(ws, hooks, plan);
     if (hooks.result_caption) hooks.result_caption(kStackingCaption);
-    if (!ws.stack_prepared) loadframes(ws, hooks, plan, progress, out);
+    if (!ws.stack_prepared) {
+        loadframes(ws, hooks, plan, progress, out);
+        // Only the loading pass reads the top three scores, and the next one starts them
+        // afresh: their memory serves the final stages.
+        ws.bmp_top3 = Image();
+    }
 
     blendscales(ws, s.smart_filter, s.filter_setting);
     const FrameSize frame{ws.bmp_stack_mid.width(), ws.bmp_stack_mid.height()};
@@ -266,7 +273,7 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
     const int noise = fieldvalue(s.noise);
     if (textabove(s.noise, "0")) suppressnoise(ws, noise);
     if (s.patches != "0" && textabove(s.noise, "1")) reshapepatches(ws, fieldvalue(s.patches), noise);
-    makedepthmap(ws, noise, s.weighted_percent);
+    makedepthmap(ws, noise, s.weighted_percent, !hooks.single_run || ws.auto_save_depthmap || hooks.show_overlay);
     show(hooks, ws.bmp_result);
 
     // The overlay exists only to be looked at; without an image window it is not made.
@@ -339,7 +346,7 @@ StackOutcome BnGoStackClick(Workspace& ws, std::vector<std::string>& list, const
     out.ran = true;
     ws.stacked_count = int(plan.names.size());
     ws.result_ready = true;
-    ws.depthmap_ready = true;
+    ws.depthmap_ready = !ws.bmp_depthmap.empty();
     return out;
 }
 

@@ -297,6 +297,43 @@ TEST(StackRun, WeightedAverageHundredIsTheTopThreeStack)
     EXPECT_EQ(ws.bmp_result, ws.bmp_weighted);
 }
 
+TEST(StackRun, SingleRunWritesTheSameFilesAndLeavesOutWhatOnlyAReRunUses)
+{
+    MemoryFiles mem;
+    const std::vector<std::string> series = addSampleSeries(mem, 64, 48, 5);
+    struct Case {
+        int weighted;
+        bool saveMap;
+    };
+    for (const Case c : {Case{0, false}, Case{0, true}, Case{40, false}, Case{100, true}}) {
+        SCOPED_TRACE(::testing::Message() << "weighted " << c.weighted << ", save map " << c.saveMap);
+        auto run = [&](Workspace& ws, bool single) {
+            quiet(ws);
+            ws.stacking.noise = "3";
+            ws.stacking.patches = "-2";
+            ws.stacking.weighted_percent = c.weighted;
+            ws.auto_save_depthmap = c.saveMap;
+            std::vector<std::string> list = series;
+            StackHooks hooks = mem.hooks();
+            hooks.single_run = single;
+            mem.written.clear();
+            BnGoStackClick(ws, list, hooks);
+            return mem.written;
+        };
+        Workspace full, single;
+        const auto expected = run(full, false);
+        EXPECT_EQ(run(single, true), expected);
+        EXPECT_EQ(single.bmp_result, full.bmp_result);
+        EXPECT_EQ(single.bmp_depthindex, full.bmp_depthindex);
+        EXPECT_EQ(single.bmp_weighted.empty(), c.weighted == 0);
+        EXPECT_EQ(single.bmp_depthmap.empty(), !c.saveMap);
+        EXPECT_EQ(single.depthmap_ready, c.saveMap);
+        EXPECT_FALSE(full.bmp_weighted.empty() || full.bmp_depthmap.empty());
+        // Only the loading pass reads the top three scores.
+        EXPECT_TRUE(single.bmp_top3.empty() && full.bmp_top3.empty());
+    }
+}
+
 TEST(StackRun, InvalidSettingsAreRefusedBeforeAnythingChanges)
 {
     struct { const char* noise; const char* patches; int weighted; bool high; const char* pref; const char* message; } cases[] = {

@@ -107,7 +107,13 @@ TEST(ScoreFrame, SecondIdenticalFrameChangesNoScaleButEntersTheTopThree)
     const Image frame = texture(40, 32, 1);
     mem.files = {{"a.jpg", frame}, {"b.jpg", frame}};
     std::vector<std::string> list = {"[X] a.jpg", "[X] b.jpg"};
-    BnGoStackClick(ws, list, mem.hooks());
+    // The top three scores live only during the loading pass: kept as each merged frame is shown.
+    Image top3;
+    StackHooks hooks = mem.hooks();
+    hooks.show_result = [&](const Image&) {
+        if (!ws.bmp_top3.empty()) top3 = ws.bmp_top3;
+    };
+    BnGoStackClick(ws, list, hooks);
 
     Image map;
     contrastmap(frame, map, contrastfactor(255, -0.1L), 5);
@@ -138,7 +144,7 @@ TEST(ScoreFrame, SecondIdenticalFrameChangesNoScaleButEntersTheTopThree)
             const int Q1 = (2 * C + m(map, 0, 0, 1)) / 3, Q2 = (2 * C2 + m(map2, 0, 0, 1)) / 3;
             if (Q1 > 4 && Q2 > 4 && Q2 <= Q1) {
                 ++entered;
-                EXPECT_EQ(ws.bmp_top3.pixel(x, y), (Image::Bgr{0, std::uint8_t(Q2), std::uint8_t(Q1)}));
+                EXPECT_EQ(top3.pixel(x, y), (Image::Bgr{0, std::uint8_t(Q2), std::uint8_t(Q1)}));
                 EXPECT_EQ(ws.bmp_weighted_depth.pixel(x, y).r, (5 * 191 + 3 * 128 + 4) >> 3);
                 EXPECT_EQ(ws.bmp_weighted.pixel(x, y), p);
             }
