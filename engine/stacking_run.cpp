@@ -252,8 +252,10 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
     if (!ws.stack_prepared) {
         loadframes(ws, hooks, plan, progress, out);
         // Only the loading pass reads the top three scores, and the next one starts them
-        // afresh: their memory serves the final stages.
+        // afresh: their memory serves the final stages. So does the last frame's when nothing
+        // will look at it.
         ws.bmp_top3 = Image();
+        if (hooks.single_run) ws.bmp_load = Image();
     }
 
     blendscales(ws, s.smart_filter, s.filter_setting);

@@ -328,7 +328,8 @@ TEST(StackRun, SingleRunWritesTheSameFilesAndLeavesOutWhatOnlyAReRunUses)
         EXPECT_EQ(single.bmp_weighted.empty(), c.weighted == 0);
         EXPECT_EQ(single.bmp_depthmap.empty(), !c.saveMap);
         EXPECT_EQ(single.depthmap_ready, c.saveMap);
-        EXPECT_FALSE(full.bmp_weighted.empty() || full.bmp_depthmap.empty());
+        EXPECT_TRUE(single.bmp_load.empty());
+        EXPECT_FALSE(full.bmp_weighted.empty() || full.bmp_depthmap.empty() || full.bmp_load.empty());
         // Only the loading pass reads the top three scores.
         EXPECT_TRUE(single.bmp_top3.empty() && full.bmp_top3.empty());
     }
