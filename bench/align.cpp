@@ -120,8 +120,10 @@ void BM_StackingFrame(benchmark::State& state)
     const Pair& p = pair();
     Workspace ws;
     ws.bmp_stack_fine = ws.bmp_stack_mid = ws.bmp_stack_coarse = ws.bmp_weighted = p.reference;
-    for (Image* img : {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted_depth, &ws.bmp_top3})
-        img->resize(kWidth, kHeight);
+    for (Image* img : {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_depth_fine,
+                       &ws.bmp_depth_mid, &ws.bmp_depth_coarse, &ws.bmp_weighted_depth})
+        img->resize(kWidth, kHeight, PixelFormat::Grey8);
+    ws.bmp_top3.resize(kWidth, kHeight);
     Image half, map;
     int count = 0;
     for (auto _ : state) {

@@ -45,8 +45,10 @@ const Series& series(int width, int height)
 void resetStacks(Workspace& ws, const Image& first)
 {
     ws.bmp_stack_fine = ws.bmp_stack_mid = ws.bmp_stack_coarse = ws.bmp_weighted = first;
-    for (Image* img : {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted_depth, &ws.bmp_top3})
-        img->resize(first.width(), first.height());
+    for (Image* img : {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_depth_fine,
+                       &ws.bmp_depth_mid, &ws.bmp_depth_coarse, &ws.bmp_weighted_depth})
+        img->resize(first.width(), first.height(), PixelFormat::Grey8);
+    ws.bmp_top3.resize(first.width(), first.height());
 }
 
 // One frame merged into the stacks; the series is merged from the bottom up and restarted

@@ -75,16 +75,17 @@ void blendpixels(const BlendRow& row, int x0, int x1)
     const ScaleWeights fixed{row.cf, row.cm, row.cc};
     const std::uint8_t *f = row.stack[0], *mi = row.stack[1], *co = row.stack[2];
     const std::uint8_t *sf = row.score[0], *sm = row.score[1], *sc = row.score[2];
+    const std::uint8_t *df = row.depth[0], *dm = row.depth[1], *dc = row.depth[2];
     std::uint8_t* r = row.result;
     std::uint8_t* di = row.depthindex;
     for (int x = x0; x < x1; ++x) {
         const int i = 3 * x;
-        const ScaleWeights k = row.smart ? smartweights(sf[i], sm[i], sc[i]) : fixed;
+        const ScaleWeights k = row.smart ? smartweights(sf[x], sm[x], sc[x]) : fixed;
         const unsigned cf = unsigned(k.cf), cm = unsigned(k.cm), cc = unsigned(k.cc);
         for (int c = 0; c < 3; ++c) r[i + c] = std::uint8_t((f[i + c] * cf + mi[i + c] * cm + co[i + c] * cc) >> 8);
-        di[i] = std::uint8_t((cf * sf[i] + cm * sm[i] + cc * sc[i]) >> 8);
+        di[i] = std::uint8_t((cf * sf[x] + cm * sm[x] + cc * sc[x]) >> 8);
         di[i + 1] = mi[i + 1];
-        di[i + 2] = std::uint8_t((cf * sf[i + 2] + cm * sm[i + 2] + cc * sc[i + 2]) >> 8);
+        di[i + 2] = std::uint8_t((cf * df[x] + cm * dm[x] + cc * dc[x]) >> 8);
     }
 }
 

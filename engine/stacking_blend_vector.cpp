@@ -85,19 +85,20 @@ VELTRAN_VECTOR_KERNEL int blendvector(const BlendRow& row, int x0, int x1)
         const int i = 3 * x;
         const Planes fine = split(row.stack[0] + i, sh), mid = split(row.stack[1] + i, sh),
                      coarse = split(row.stack[2] + i, sh);
-        const Planes sf = split(row.score[0] + i, sh), sm = split(row.score[1] + i, sh), sc = split(row.score[2] + i, sh);
+        auto at = [x](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)); };
+        const __m128i sf = at(row.score[0]), sm = at(row.score[1]), sc = at(row.score[2]);
         Weights lo = fixed, hi = fixed;
         if (row.smart) {
-            lo = smart8(_mm_unpacklo_epi8(sf.c[0], zero), _mm_unpacklo_epi8(sm.c[0], zero), _mm_unpacklo_epi8(sc.c[0], zero));
-            hi = smart8(_mm_unpackhi_epi8(sf.c[0], zero), _mm_unpackhi_epi8(sm.c[0], zero), _mm_unpackhi_epi8(sc.c[0], zero));
+            lo = smart8(_mm_unpacklo_epi8(sf, zero), _mm_unpacklo_epi8(sm, zero), _mm_unpacklo_epi8(sc, zero));
+            hi = smart8(_mm_unpackhi_epi8(sf, zero), _mm_unpackhi_epi8(sm, zero), _mm_unpackhi_epi8(sc, zero));
         }
         Planes result;
         for (int c = 0; c < 3; ++c) result.c[c] = weigh(fine.c[c], mid.c[c], coarse.c[c], lo, hi);
         join(row.result + i, result, sh);
         Planes index;
-        index.c[0] = weigh(sf.c[0], sm.c[0], sc.c[0], lo, hi);
+        index.c[0] = weigh(sf, sm, sc, lo, hi);
         index.c[1] = mid.c[1];
-        index.c[2] = weigh(sf.c[2], sm.c[2], sc.c[2], lo, hi);
+        index.c[2] = weigh(at(row.depth[0]), at(row.depth[1]), at(row.depth[2]), lo, hi);
         join(row.depthindex + i, index, sh);
     }
     return x;

@@ -31,18 +31,14 @@ void requireSameSize(const Image& a, const Image& b, const char* what)
 void mixdepth(Workspace& ws, int weighted)
 {
     Image& di = ws.bmp_depthindex;
-    requireSameSize(di, ws.bmp_weighted_depth, "mixdepth");
+    const Image& codes = ws.bmp_weighted_depth;
+    if (di.isGrey() || !codes.isGrey() || codes.width() != di.width() || codes.height() != di.height())
+        throw std::invalid_argument("mixdepth: working pictures of different size");
     const int w = di.width(), h = di.height();
     // The top-three depth codes are softened in place (rows above and pixels to the left are
-    // read already softened), but in a copy of their red bytes: the stored stack must stay as
-    // the loading pass left it, or every re-run with new final-stage settings would soften it
-    // once more.
-    Image soft(w, h, PixelFormat::Grey8);
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* s = ws.bmp_weighted_depth.row(y);
-        std::uint8_t* d = soft.row(y);
-        for (int x = 0; x < w; ++x) d[x] = s[3 * x + 2];
-    }
+    // read already softened), but in a copy: the stored stack must stay as the loading pass
+    // left it, or every re-run with new final-stage settings would soften it once more.
+    Image soft = codes;
     sharpen(soft, soft, 1, -67);
     const unsigned a = unsigned(std::min(255, weighted * 256 / 100));
     for (int y = 15; y < h - 15; ++y) {

@@ -45,21 +45,20 @@ void mergepixels(const MergeRow& row, int x0, int x1)
         const int i = 3 * x;
         const std::uint8_t* p = row.pixels + i;
         // Each scale: where the contrast leads the stored score by at least 2, the stored
-        // colour, score (blue) and depth code (red) move toward the frame by w (old) and
-        // v = 255 − w (new).
+        // colour, score and depth code move toward the frame by w (old) and v = 255 − w (new).
         for (int s = 0; s < 3; ++s) {
-            std::uint8_t* score = row.score[s] + i;
-            const unsigned blue = score[0];
+            const unsigned score = row.score[s][x];
             const unsigned c = row.contrast[s][x];
-            if (blue + 1 >= c) continue;
-            const unsigned w = table.w[s][blue][c];
+            if (score + 1 >= c) continue;
+            const unsigned w = table.w[s][score][c];
             const unsigned v = 255 - w;
             std::uint8_t* stack = row.stack[s] + i;
             stack[0] = std::uint8_t((stack[0] * w + p[0] * v) >> 8);
             stack[1] = std::uint8_t((stack[1] * w + p[1] * v) >> 8);
             stack[2] = std::uint8_t((stack[2] * w + p[2] * v) >> 8);
-            score[0] = std::uint8_t((blue * w + c * v) >> 8);
-            score[2] = std::uint8_t((score[2] * w + code * v) >> 8);
+            row.score[s][x] = std::uint8_t((score * w + c * v) >> 8);
+            std::uint8_t& depth = row.depth[s][x];
+            depth = std::uint8_t((depth * w + code * v) >> 8);
         }
 
         // The top three combined scores Q = (2·C + D) div 3, lowest in blue, highest in red; a
@@ -86,8 +85,8 @@ void mergepixels(const MergeRow& row, int x0, int x1)
         o[0] = std::uint8_t((a * o[0] + b * p[0] + 4) >> 3);
         o[1] = std::uint8_t((a * o[1] + b * p[1] + 4) >> 3);
         o[2] = std::uint8_t((a * o[2] + b * p[2] + 4) >> 3);
-        std::uint8_t* wd = row.weighted_depth + i;
-        wd[2] = std::uint8_t((a * wd[2] + b * code + 4) >> 3);
+        std::uint8_t& wd = row.weighted_depth[x];
+        wd = std::uint8_t((a * wd + b * code + 4) >> 3);
     }
 }
 
@@ -150,20 +149,22 @@ private:
 
 // The pictures the loading pass keeps from frame to frame: those that start as the first
 // frame's colours (the three stacks and the weighted stack) and those that start at zero (the
-// three scores, the weighted depth codes and the top three). Without the top-three stacks only
-// the three stacks and their scores are kept.
+// top three, and in grey the three scores, their depth codes and the weighted depth codes).
+// Without the top-three stacks only the three stacks, their scores and depth codes are kept.
 struct RunningPictures {
-    std::vector<Image*> copied, cleared;
+    std::vector<Image*> copied, cleared, clearedGrey;
 };
 
 RunningPictures runningpictures(Workspace& ws, bool topthree)
 {
     RunningPictures r{{&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_stack_coarse},
-                      {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse}};
+                      {},
+                      {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_depth_fine,
+                       &ws.bmp_depth_mid, &ws.bmp_depth_coarse}};
     if (topthree) {
         r.copied.push_back(&ws.bmp_weighted);
-        r.cleared.push_back(&ws.bmp_weighted_depth);
         r.cleared.push_back(&ws.bmp_top3);
+        r.clearedGrey.push_back(&ws.bmp_weighted_depth);
     }
     return r;
 }
@@ -174,6 +175,7 @@ void startrow(const RunningPictures& running, const Image& frame, int y)
     const std::size_t n = frame.stride();
     for (Image* img : running.copied) std::memcpy(img->row(y), frame.row(y), n);
     for (Image* img : running.cleared) std::memset(img->row(y), 0, n);
+    for (Image* img : running.clearedGrey) std::memset(img->row(y), 0, img->stride());
 }
 
 // Rows y0..y1−1 of the scoring pass. Every pixel reads and writes only its own place in the
@@ -231,9 +233,9 @@ void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& 
     }
 }
 
-void requireFrameShape(const Image& img, const Image& frame, const char* what)
+void requireFrameShape(const Image& img, const Image& frame, bool grey, const char* what)
 {
-    if (img.isGrey() || img.width() != frame.width() || img.height() != frame.height())
+    if (img.isGrey() != grey || img.width() != frame.width() || img.height() != frame.height())
         throw std::invalid_argument(std::string("scoreframe: ") + what + " does not have the frame's size");
 }
 
@@ -257,7 +259,8 @@ void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image&
     const int d = mapscale(map, frame);
     const RunningPictures running = runningpictures(ws, topthree);
     for (const auto* list : {&running.copied, &running.cleared})
-        for (const Image* img : *list) requireFrameShape(*img, frame, "a running stack");
+        for (const Image* img : *list) requireFrameShape(*img, frame, false, "a running stack");
+    for (const Image* img : running.clearedGrey) requireFrameShape(*img, frame, true, "a running score");
     if (!scored(frame)) return;
     scorerows(ws, map, code, frame, noise, d, 5, frame.height() - 5, detail::mergevectorsupported(), false, topthree);
 }
@@ -268,6 +271,7 @@ void startstacks(Workspace& ws, const Image& map, std::uint8_t code, const Image
     const RunningPictures running = runningpictures(ws, topthree);
     for (const auto* list : {&running.copied, &running.cleared})
         for (Image* img : *list) img->reshape(frame.width(), frame.height());
+    for (Image* img : running.clearedGrey) img->reshape(frame.width(), frame.height(), PixelFormat::Grey8);
     if (!topthree) ws.bmp_weighted = ws.bmp_weighted_depth = ws.bmp_top3 = Image();
     // The unscored border rows are only set up; the rows between are set up as they are merged.
     const int h = frame.height();

@@ -39,16 +39,16 @@ VELTRAN_VECTOR_KERNEL void mergescales(const MergeRow& row, int x, const Planes&
     const __m128i full = _mm_set1_epi16(255);
     const __m128i code = _mm_set1_epi8(char(row.code));
     for (int s = 0; s < 3; ++s) {
-        Raw score = load48(row.score[s] + 3 * x);
-        const __m128i blue = channel(score, 0, sh);
+        auto* scoreAt = reinterpret_cast<__m128i*>(row.score[s] + x);
+        const __m128i score = _mm_loadu_si128(scoreAt);
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.contrast[s] + x));
         // The frame takes part where score + 1 < contrast (a score of 255 never does).
-        const __m128i take = greater(c, _mm_adds_epu8(blue, one));
+        const __m128i take = greater(c, _mm_adds_epu8(score, one));
         if (_mm_movemask_epi8(take) == 0) continue;
         const __m128i safe = _mm_max_epu8(c, one);
         const __m128 multiplier = _mm_set1_ps(float(kScaleMultiplier[s]));
-        const __m128i qLo = weight8(_mm_unpacklo_epi8(blue, zero), _mm_unpacklo_epi8(safe, zero), multiplier);
-        const __m128i qHi = weight8(_mm_unpackhi_epi8(blue, zero), _mm_unpackhi_epi8(safe, zero), multiplier);
+        const __m128i qLo = weight8(_mm_unpacklo_epi8(score, zero), _mm_unpacklo_epi8(safe, zero), multiplier);
+        const __m128i qHi = weight8(_mm_unpackhi_epi8(score, zero), _mm_unpackhi_epi8(safe, zero), multiplier);
         const __m128i takeLo = _mm_unpacklo_epi8(take, take), takeHi = _mm_unpackhi_epi8(take, take);
         // Pixels that do not take part get w = 256, v = 0, which keeps their bytes.
         const __m128i wLo = select(takeLo, qLo, keep), wHi = select(takeHi, qHi, keep);
@@ -58,10 +58,9 @@ VELTRAN_VECTOR_KERNEL void mergescales(const MergeRow& row, int x, const Planes&
         Planes stack = split(row.stack[s] + 3 * x, sh);
         for (int ch = 0; ch < 3; ++ch) stack.c[ch] = mix(stack.c[ch], p.c[ch], wLo, wHi, vLo, vHi, zero, 8);
         join(row.stack[s] + 3 * x, stack, sh);
-        // Score (blue) and depth code (red) change; the unused green bytes stay as they are.
-        replace(score, 0, mix(blue, c, wLo, wHi, vLo, vHi, zero, 8), sh);
-        replace(score, 2, mix(channel(score, 2, sh), code, wLo, wHi, vLo, vHi, zero, 8), sh);
-        store48(row.score[s] + 3 * x, score);
+        _mm_storeu_si128(scoreAt, mix(score, c, wLo, wHi, vLo, vHi, zero, 8));
+        auto* depthAt = reinterpret_cast<__m128i*>(row.depth[s] + x);
+        _mm_storeu_si128(depthAt, mix(_mm_loadu_si128(depthAt), code, wLo, wHi, vLo, vHi, zero, 8));
     }
 }
 
@@ -105,9 +104,8 @@ VELTRAN_VECTOR_KERNEL void mergetop3(const MergeRow& row, int x, const Planes& p
     Planes w = split(row.weighted + 3 * x, sh);
     for (int ch = 0; ch < 3; ++ch) w.c[ch] = mix(w.c[ch], p.c[ch], aLo, aHi, bLo, bHi, four, 3);
     join(row.weighted + 3 * x, w, sh);
-    Raw wd = load48(row.weighted_depth + 3 * x);
-    replace(wd, 2, mix(channel(wd, 2, sh), _mm_set1_epi8(char(row.code)), aLo, aHi, bLo, bHi, four, 3), sh);
-    store48(row.weighted_depth + 3 * x, wd);
+    auto* wd = reinterpret_cast<__m128i*>(row.weighted_depth + x);
+    _mm_storeu_si128(wd, mix(_mm_loadu_si128(wd), _mm_set1_epi8(char(row.code)), aLo, aHi, bLo, bHi, four, 3));
 }
 
 }  // namespace

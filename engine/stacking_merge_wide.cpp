@@ -166,16 +166,16 @@ VELTRAN_WIDE_KERNEL void mergescales(const MergeRow& row, int x, const Planes& p
     const __m256i full = _mm256_set1_epi16(255);
     const __m256i code = _mm256_set1_epi8(char(row.code));
     for (int s = 0; s < 3; ++s) {
-        Raw score = load96(row.score[s] + 3 * x);
-        const __m256i blue = channel(score, 0, sh);
+        auto* scoreAt = reinterpret_cast<__m256i*>(row.score[s] + x);
+        const __m256i score = _mm256_loadu_si256(scoreAt);
         const __m256i c = contrastAt(row.contrast[s], x);
         // The frame takes part where score + 1 < contrast (a score of 255 never does).
-        const __m256i take = greater(c, _mm256_adds_epu8(blue, one));
+        const __m256i take = greater(c, _mm256_adds_epu8(score, one));
         if (_mm256_movemask_epi8(take) == 0) continue;
         const __m256i safe = _mm256_max_epu8(c, one);
         const __m256 multiplier = _mm256_set1_ps(float(kScaleMultiplier[s]));
-        const __m256i qLo = weight16(_mm256_unpacklo_epi8(blue, zero), _mm256_unpacklo_epi8(safe, zero), multiplier);
-        const __m256i qHi = weight16(_mm256_unpackhi_epi8(blue, zero), _mm256_unpackhi_epi8(safe, zero), multiplier);
+        const __m256i qLo = weight16(_mm256_unpacklo_epi8(score, zero), _mm256_unpacklo_epi8(safe, zero), multiplier);
+        const __m256i qHi = weight16(_mm256_unpackhi_epi8(score, zero), _mm256_unpackhi_epi8(safe, zero), multiplier);
         const __m256i takeLo = _mm256_unpacklo_epi8(take, take), takeHi = _mm256_unpackhi_epi8(take, take);
         // Pixels that do not take part get w = 256, v = 0, which keeps their bytes.
         const __m256i wLo = select(takeLo, qLo, keep), wHi = select(takeHi, qHi, keep);
@@ -186,10 +186,9 @@ VELTRAN_WIDE_KERNEL void mergescales(const MergeRow& row, int x, const Planes& p
         Planes stack = split(load96(at), sh);
         for (int ch = 0; ch < 3; ++ch) stack.c[ch] = mix(stack.c[ch], p.c[ch], wLo, wHi, vLo, vHi, zero, 8);
         store96(at, join(stack, sh));
-        // Score (blue) and depth code (red) change; the unused green bytes stay as they are.
-        replace(score, 0, mix(blue, c, wLo, wHi, vLo, vHi, zero, 8), sh);
-        replace(score, 2, mix(channel(score, 2, sh), code, wLo, wHi, vLo, vHi, zero, 8), sh);
-        store96(row.score[s] + 3 * x, score);
+        _mm256_storeu_si256(scoreAt, mix(score, c, wLo, wHi, vLo, vHi, zero, 8));
+        auto* depthAt = reinterpret_cast<__m256i*>(row.depth[s] + x);
+        _mm256_storeu_si256(depthAt, mix(_mm256_loadu_si256(depthAt), code, wLo, wHi, vLo, vHi, zero, 8));
     }
 }
 
@@ -238,10 +237,8 @@ VELTRAN_WIDE_KERNEL void mergetop3(const MergeRow& row, int x, const Planes& p, 
     Planes w = split(load96(wat), sh);
     for (int ch = 0; ch < 3; ++ch) w.c[ch] = mix(w.c[ch], p.c[ch], aLo, aHi, bLo, bHi, four, 3);
     store96(wat, join(w, sh));
-    std::uint8_t* dat = row.weighted_depth + 3 * x;
-    Raw wd = load96(dat);
-    replace(wd, 2, mix(channel(wd, 2, sh), _mm256_set1_epi8(char(row.code)), aLo, aHi, bLo, bHi, four, 3), sh);
-    store96(dat, wd);
+    auto* wd = reinterpret_cast<__m256i*>(row.weighted_depth + x);
+    _mm256_storeu_si256(wd, mix(_mm256_loadu_si256(wd), _mm256_set1_epi8(char(row.code)), aLo, aHi, bLo, bHi, four, 3));
 }
 
 }  // namespace
@@ -251,18 +248,25 @@ bool mergewidesupported() { return __builtin_cpu_supports("avx2"); }
 VELTRAN_WIDE_KERNEL int mergewide(const MergeRow& row, int x0, int x1)
 {
     const Shuffles& sh = shuffles();
-    const std::uint8_t* const streams[] = {row.stack[0], row.stack[1], row.stack[2], row.score[0],       row.score[1],
-                                           row.score[2], row.pixels,   row.weighted, row.weighted_depth, row.top3};
-    const int count = row.top3 ? 10 : 7;
+    // Colour pictures first, then those of one byte per pixel.
+    const std::uint8_t* const streams[] = {row.pixels,   row.stack[0], row.stack[1], row.stack[2],
+                                           row.weighted, row.top3,     row.score[0], row.score[1],
+                                           row.score[2], row.depth[0], row.depth[1], row.depth[2],
+                                           row.weighted_depth};
     int x = x0;
     for (; x + 32 <= x1; x += 32) {
-        // Seven or ten pictures are streamed at once, more than the processor's own
+        // Up to thirteen pictures are streamed at once, more than the processor's own
         // prefetching follows well: ask for the bytes eight groups ahead.
-        const std::size_t ahead = std::size_t(3 * x) + 768;
-        for (int i = 0; i < count; ++i) {
+        const std::size_t colour = std::size_t(3 * x) + 768, grey = std::size_t(x) + 256;
+        for (int i = 0; i < 13; ++i) {
             const std::uint8_t* q = streams[i];
-            _mm_prefetch(reinterpret_cast<const char*>(q + ahead), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(q + ahead + 48), _MM_HINT_T0);
+            if (!q) continue;
+            if (i < 6) {
+                _mm_prefetch(reinterpret_cast<const char*>(q + colour), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(q + colour + 48), _MM_HINT_T0);
+            } else {
+                _mm_prefetch(reinterpret_cast<const char*>(q + grey), _MM_HINT_T0);
+            }
         }
         const Planes p = split(load96(row.pixels + 3 * x), sh);
         mergescales(row, x, p, sh);

@@ -13,9 +13,10 @@ namespace veltran::detail {
 // with its three contrasts at frame resolution (C fine, D medium, E coarse).
 struct MergeRow {
     std::uint8_t* stack[3];   // fine, medium, coarse
-    std::uint8_t* score[3];
+    std::uint8_t* score[3];   // one byte per pixel, as the depth codes
+    std::uint8_t* depth[3];
     std::uint8_t* weighted;        // these three are null when the top-three stacks are not kept
-    std::uint8_t* weighted_depth;
+    std::uint8_t* weighted_depth;  // one byte per pixel
     std::uint8_t* top3;
     const std::uint8_t* pixels;
     const std::uint8_t* contrast[3];  // C, D, E
@@ -45,7 +46,8 @@ int mergewide(const MergeRow& row, int x0, int x1);
 // out. With the Smart filter the weights follow each pixel's scores, otherwise they are fixed.
 struct BlendRow {
     const std::uint8_t* stack[3];
-    const std::uint8_t* score[3];
+    const std::uint8_t* score[3];  // one byte per pixel, as the depth codes
+    const std::uint8_t* depth[3];
     std::uint8_t* result;
     std::uint8_t* depthindex;
     bool smart;
@@ -58,7 +60,7 @@ bool blendvectorsupported();
 // pixel not done.
 int blendvector(const BlendRow& row, int x0, int x1);
 
-// Points a row's three stacks and three scores (fine, medium, coarse) at row y of the
+// Points a row's three stacks, scores and depth codes (fine, medium, coarse) at row y of the
 // running stacks.
 template <class Row>
 void pointStackRows(Row& row, Workspace& ws, int y)
@@ -69,6 +71,9 @@ void pointStackRows(Row& row, Workspace& ws, int y)
     row.score[0] = ws.bmp_score_fine.row(y);
     row.score[1] = ws.bmp_score_mid.row(y);
     row.score[2] = ws.bmp_score_coarse.row(y);
+    row.depth[0] = ws.bmp_depth_fine.row(y);
+    row.depth[1] = ws.bmp_depth_mid.row(y);
+    row.depth[2] = ws.bmp_depth_coarse.row(y);
 }
 
 }  // namespace veltran::detail

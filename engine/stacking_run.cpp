@@ -91,8 +91,10 @@ void bilderneu(Workspace& ws, const StackHooks& hooks, const FramePlan& plan)
     ws.bmp_stack_fine = ws.bmp_load;
     ws.bmp_stack_mid = ws.bmp_load;
     ws.bmp_stack_coarse = ws.bmp_load;
-    ws.bmp_score_fine.resize(ws.bmp_load.width(), ws.bmp_load.height());
-    for (Image* img : {&ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_weighted_depth, &ws.bmp_top3})
+    ws.bmp_top3.resize(ws.bmp_load.width(), ws.bmp_load.height());
+    ws.bmp_score_fine.resize(ws.bmp_load.width(), ws.bmp_load.height(), PixelFormat::Grey8);
+    for (Image* img : {&ws.bmp_score_mid, &ws.bmp_score_coarse, &ws.bmp_depth_fine, &ws.bmp_depth_mid,
+                       &ws.bmp_depth_coarse, &ws.bmp_weighted_depth})
         *img = ws.bmp_score_fine;
     hooks.show_result(ws.bmp_load);
 }

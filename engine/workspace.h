@@ -29,8 +29,13 @@ struct Workspace {
     Image bmp_brightest;       // running per-byte maximum
     Image bmp_background;      // background of the stacking run
     Image bmp_stack_fine, bmp_stack_mid, bmp_stack_coarse;  // running stacks of the three scales
-    Image bmp_score_fine, bmp_score_mid, bmp_score_coarse;  // their scores
-    Image bmp_weighted, bmp_weighted_depth, bmp_top3;       // weighted-average stacks
+    // The running scores of the three scales and the depth codes that came with them, one
+    // byte per pixel (grey pictures: the scoring pass reads them for every pixel of every
+    // frame, so they carry no unused bytes).
+    Image bmp_score_fine, bmp_score_mid, bmp_score_coarse;
+    Image bmp_depth_fine, bmp_depth_mid, bmp_depth_coarse;
+    // Weighted-average stacks: the colours, their depth codes (grey) and the top three scores.
+    Image bmp_weighted, bmp_weighted_depth, bmp_top3;
     Image bmp_view_right, bmp_view_left;                    // 3D views
     Image bmp_merged;          // merge and stitch
     Image bmp_undo;            // the image window's one-level undo

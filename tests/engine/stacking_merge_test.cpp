@@ -12,7 +12,8 @@ using namespace veltran::detail;
 namespace {
 
 struct RowData {
-    std::vector<std::uint8_t> stack[3], score[3], weighted, depth, top3, pixels, contrast[3];
+    // Colour rows of three bytes per pixel; scores, depth codes and contrasts of one.
+    std::vector<std::uint8_t> stack[3], score[3], depth[3], weighted, weightedDepth, top3, pixels, contrast[3];
 
     RowData(int width, std::mt19937& rng)
     {
@@ -22,20 +23,21 @@ struct RowData {
             return std::uint8_t(pick(rng) == 0 ? edge[byte(rng) % 4] : byte(rng));
         };
         const std::size_t n = std::size_t(width) * 3;
+        const std::size_t w = std::size_t(width);
         for (int s = 0; s < 3; ++s) {
             stack[s].resize(n);
-            score[s].resize(n);
-            contrast[s].resize(std::size_t(width));
+            for (auto* plane : {&score[s], &depth[s], &contrast[s]}) {
+                plane->resize(w);
+                for (auto& b : *plane) b = value();
+            }
             for (auto& b : stack[s]) b = value();
-            for (std::size_t i = 0; i < n; ++i) score[s][i] = i % 3 == 1 ? 0 : value();
-            for (auto& b : contrast[s]) b = value();
         }
         weighted.resize(n);
-        depth.resize(n);
+        weightedDepth.resize(w);
         top3.resize(n);
         pixels.resize(n);
         for (auto& b : weighted) b = value();
-        for (std::size_t i = 0; i < n; ++i) depth[i] = i % 3 == 2 ? value() : 0;
+        for (auto& b : weightedDepth) b = value();
         for (std::size_t i = 0; i < n; i += 3) {
             std::uint8_t t[3] = {value(), value(), value()};
             std::sort(t, t + 3);
@@ -44,17 +46,21 @@ struct RowData {
         for (auto& b : pixels) b = value();
     }
 
-    MergeRow row(std::uint8_t code, int noise)
+    // Without the top three, their rows stay out of the merge.
+    MergeRow row(std::uint8_t code, int noise, bool topthree = true)
     {
         MergeRow r{};
         for (int s = 0; s < 3; ++s) {
             r.stack[s] = stack[s].data();
             r.score[s] = score[s].data();
+            r.depth[s] = depth[s].data();
             r.contrast[s] = contrast[s].data();
         }
-        r.weighted = weighted.data();
-        r.weighted_depth = depth.data();
-        r.top3 = top3.data();
+        if (topthree) {
+            r.weighted = weighted.data();
+            r.weighted_depth = weightedDepth.data();
+            r.top3 = top3.data();
+        }
         r.pixels = pixels.data();
         r.code = code;
         r.noise = noise;
@@ -64,8 +70,8 @@ struct RowData {
     bool operator==(const RowData& o) const
     {
         for (int s = 0; s < 3; ++s)
-            if (stack[s] != o.stack[s] || score[s] != o.score[s]) return false;
-        return weighted == o.weighted && depth == o.depth && top3 == o.top3;
+            if (stack[s] != o.stack[s] || score[s] != o.score[s] || depth[s] != o.depth[s]) return false;
+        return weighted == o.weighted && weightedDepth == o.weightedDepth && top3 == o.top3;
     }
 };
 
@@ -83,13 +89,19 @@ TEST(MergeKernels, VectorRowsEqualOnePixelAtATime)
         const std::uint8_t code = std::uint8_t(rng() % 256);
         const int noise = noises[round % 8];
         const int x0 = 5, x1 = width - 5;
-        mergepixels(plain.row(code, noise), x0, x1);
+        const bool topthree = round % 4 < 2;
+        const RowData before = plain;
+        mergepixels(plain.row(code, noise, topthree), x0, x1);
         // Odd rounds take the kernel the scoring pass uses (32 pixels wide first where the
         // processor allows), even rounds the 16-pixel kernel alone.
-        const MergeRow row = vector.row(code, noise);
+        const MergeRow row = vector.row(code, noise, topthree);
         const int done = round % 2 ? mergevector(row, x0, x1) : mergenarrow(row, x0, x1);
         EXPECT_EQ(done, x0 + (x1 - x0) / 16 * 16);
-        mergepixels(vector.row(code, noise), done, x1);
+        mergepixels(vector.row(code, noise, topthree), done, x1);
+        if (!topthree) {
+            EXPECT_TRUE(plain.weighted == before.weighted && plain.weightedDepth == before.weightedDepth &&
+                        plain.top3 == before.top3);
+        }
         EXPECT_TRUE(plain == vector) << "width " << width << " code " << int(code) << " noise " << noise;
     }
 }
@@ -106,10 +118,11 @@ TEST(MergeKernels, WideRowsEqualOnePixelAtATime)
         const std::uint8_t code = std::uint8_t(rng() % 256);
         const int noise = noises[round % 8];
         const int x0 = 5, x1 = width - 5;
-        mergepixels(plain.row(code, noise), x0, x1);
-        const int done = mergewide(wide.row(code, noise), x0, x1);
+        const bool topthree = round % 4 < 2;
+        mergepixels(plain.row(code, noise, topthree), x0, x1);
+        const int done = mergewide(wide.row(code, noise, topthree), x0, x1);
         EXPECT_EQ(done, x0 + (x1 - x0) / 32 * 32);
-        mergepixels(wide.row(code, noise), done, x1);
+        mergepixels(wide.row(code, noise, topthree), done, x1);
         EXPECT_TRUE(plain == wide) << "width " << width << " code " << int(code) << " noise " << noise;
     }
 }
@@ -124,7 +137,7 @@ TEST(BlendKernels, VectorRowsEqualOnePixelAtATime)
         // Scores small enough to reach the coarse branch of the Smart filter now and then.
         if (round % 2)
             for (int s = 0; s < 3; ++s)
-                for (std::size_t i = 0; i < in.score[s].size(); i += 3) in.score[s][i] = std::uint8_t(in.score[s][i] % 12);
+                for (auto& b : in.score[s]) b = std::uint8_t(b % 12);
         const int f = 1 + round % 13;
         const int fixed[13][3] = {{220, 35, 0}, {165, 90, 0}, {110, 145, 0}, {55, 200, 0}, {0, 255, 0},
                                   {60, 155, 40}, {40, 135, 80}, {20, 115, 120}, {0, 95, 160}, {0, 0, 255},
@@ -137,6 +150,7 @@ TEST(BlendKernels, VectorRowsEqualOnePixelAtATime)
             for (int s = 0; s < 3; ++s) {
                 row.stack[s] = in.stack[s].data();
                 row.score[s] = in.score[s].data();
+                row.depth[s] = in.depth[s].data();
             }
             row.result = result[v].data();
             row.depthindex = index[v].data();

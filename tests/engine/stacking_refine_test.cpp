@@ -146,7 +146,8 @@ TEST(DepthMap, WeightedAverageMixesTheTopThreeStack)
     ws.bmp_background = filled(w, h, {10, 20, 30});
     ws.bmp_depthindex = filled(w, h, {255, 0, 40});
     ws.bmp_weighted = filled(w, h, {1, 2, 3});
-    ws.bmp_weighted_depth = filled(w, h, {0, 0, 200});
+    ws.bmp_weighted_depth = Image(w, h, PixelFormat::Grey8);
+    ws.bmp_weighted_depth.fillBytes(200);
     const Image weightedDepth = ws.bmp_weighted_depth;
     makedepthmap(ws, 1, 100);
     EXPECT_EQ(ws.bmp_result, ws.bmp_weighted);  // (weighted·100 + 50) div 100

@@ -69,9 +69,19 @@ TEST(BlendScales, FixedFilterFiveIsTheMediumStackScaled)
     ws.bmp_stack_fine = a;
     ws.bmp_stack_mid = b;
     ws.bmp_stack_coarse = c;
-    ws.bmp_score_fine = c;
-    ws.bmp_score_mid = a;
-    ws.bmp_score_coarse = b;
+    // Scores from the blue bytes, depth codes from the red ones.
+    auto plane = [](const Image& img, int channel) {
+        Image p(img.width(), img.height(), PixelFormat::Grey8);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) p.row(y)[x] = img.row(y)[3 * x + channel];
+        return p;
+    };
+    ws.bmp_score_fine = plane(c, 0);
+    ws.bmp_score_mid = plane(a, 0);
+    ws.bmp_score_coarse = plane(b, 0);
+    ws.bmp_depth_fine = plane(c, 2);
+    ws.bmp_depth_mid = plane(a, 2);
+    ws.bmp_depth_coarse = plane(b, 2);
     blendscales(ws, false, 5);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 9; ++x) {
@@ -127,12 +137,12 @@ TEST(ScoreFrame, SecondIdenticalFrameChangesNoScaleButEntersTheTopThree)
             const int scales[3] = {C, m(map, 0, 0, 1), m(map, 0, 0, 2)};
             const Image* stacks[3] = {&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_stack_coarse};
             const Image* scores[3] = {&ws.bmp_score_fine, &ws.bmp_score_mid, &ws.bmp_score_coarse};
+            const Image* depths[3] = {&ws.bmp_depth_fine, &ws.bmp_depth_mid, &ws.bmp_depth_coarse};
             const auto p = frame.pixel(x, y);
             for (int s = 0; s < 3; ++s) {
                 const bool taken = scales[s] >= 2;
-                const auto sc = scores[s]->pixel(x, y);
-                EXPECT_EQ(sc.b, taken ? (255 * scales[s]) >> 8 : 0) << x << "," << y << " scale " << s;
-                EXPECT_EQ(sc.r, taken ? 254 : 0);
+                EXPECT_EQ(scores[s]->row(y)[x], taken ? (255 * scales[s]) >> 8 : 0) << x << "," << y << " scale " << s;
+                EXPECT_EQ(depths[s]->row(y)[x], taken ? 254 : 0);
                 const Image::Bgr scaled{std::uint8_t(p.b * 255 >> 8), std::uint8_t(p.g * 255 >> 8),
                                         std::uint8_t(p.r * 255 >> 8)};
                 EXPECT_EQ(stacks[s]->pixel(x, y), taken ? scaled : p);
@@ -145,7 +155,7 @@ TEST(ScoreFrame, SecondIdenticalFrameChangesNoScaleButEntersTheTopThree)
             if (Q1 > 4 && Q2 > 4 && Q2 <= Q1) {
                 ++entered;
                 EXPECT_EQ(top3.pixel(x, y), (Image::Bgr{0, std::uint8_t(Q2), std::uint8_t(Q1)}));
-                EXPECT_EQ(ws.bmp_weighted_depth.pixel(x, y).r, (5 * 191 + 3 * 128 + 4) >> 3);
+                EXPECT_EQ(ws.bmp_weighted_depth.row(y)[x], (5 * 191 + 3 * 128 + 4) >> 3);
                 EXPECT_EQ(ws.bmp_weighted.pixel(x, y), p);
             }
         }
@@ -222,20 +232,23 @@ TEST(ScoreFrame, StartStacksEqualsCopyClearAndMerge)
                            &expected.bmp_weighted})
             *img = frame;
         for (Image* img : {&expected.bmp_score_fine, &expected.bmp_score_mid, &expected.bmp_score_coarse,
-                           &expected.bmp_weighted_depth, &expected.bmp_top3})
-            img->resize(c.w, c.h);
+                           &expected.bmp_depth_fine, &expected.bmp_depth_mid, &expected.bmp_depth_coarse,
+                           &expected.bmp_weighted_depth})
+            img->resize(c.w, c.h, PixelFormat::Grey8);
+        expected.bmp_top3.resize(c.w, c.h);
         scoreframe(expected, map, 200, frame, 1);
 
         Workspace started;
         for (Image* img : {&started.bmp_stack_fine, &started.bmp_score_mid, &started.bmp_top3, &started.bmp_weighted})
             *img = texture(c.w + 3, c.h + 1, 9);
         startstacks(started, map, 200, frame, 1);
-        const char* names[] = {"stack fine", "stack mid", "stack coarse", "score fine", "score mid",
-                               "score coarse", "weighted", "weighted depth", "top3"};
+        const char* names[] = {"stack fine", "stack mid",  "stack coarse", "score fine",     "score mid", "score coarse",
+                               "depth fine", "depth mid",  "depth coarse", "weighted",       "weighted depth", "top3"};
         auto running = [](const Workspace& w) {
-            return std::array<const Image*, 9>{&w.bmp_stack_fine,  &w.bmp_stack_mid,  &w.bmp_stack_coarse,
-                                               &w.bmp_score_fine,  &w.bmp_score_mid,  &w.bmp_score_coarse,
-                                               &w.bmp_weighted,    &w.bmp_weighted_depth, &w.bmp_top3};
+            return std::array<const Image*, 12>{&w.bmp_stack_fine, &w.bmp_stack_mid,  &w.bmp_stack_coarse,
+                                                &w.bmp_score_fine, &w.bmp_score_mid,  &w.bmp_score_coarse,
+                                                &w.bmp_depth_fine, &w.bmp_depth_mid,  &w.bmp_depth_coarse,
+                                                &w.bmp_weighted,   &w.bmp_weighted_depth, &w.bmp_top3};
         };
         const auto a = running(expected), b = running(started);
         for (std::size_t i = 0; i < a.size(); ++i)
