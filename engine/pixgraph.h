@@ -54,6 +54,8 @@ void resizebmp(const Image& src, Image& dst, int newWidth, int newHeight);
 // already accumulated; n = 0 makes all three copies of src. Throws UserError when src's size
 // differs from the running pictures'.
 void minmaxmean(const Image& src, Image& darkest, Image& brightest, int n, Image& mean);
+// The same for the pictures given; a null one is left out.
+void runningstats(const Image& src, Image* darkest, Image* brightest, int n, Image* mean);
 
 // Tone curve t(v) = v + ((v − 127)·amount + 63) div 127 (clamped to 0..255) applied to the
 // bytes of dst above 127 (half = 1) or below 127 (otherwise), taking the new value from src's

@@ -63,45 +63,68 @@ VELTRAN_ROW_CLONES void runningrow(const std::uint8_t* __restrict s, std::uint8_
     }
 }
 
-// The same with a division per byte, for very long series.
-void runningrowdivide(const std::uint8_t* s, std::uint8_t* lo, std::uint8_t* hi, std::uint8_t* me, std::size_t bytes,
-                     int n)
+// The mean alone, by the same rule.
+VELTRAN_ROW_CLONES void meanrow(const std::uint8_t* __restrict s, std::uint8_t* __restrict me, std::size_t bytes,
+                                const MeanStep& step)
+{
+    const std::uint32_t offset = step.offset, a = step.a;
+    const std::uint64_t mul = step.multiplier;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        const std::uint32_t m = me[i], v = s[i];
+        me[i] = std::uint8_t(m + std::uint32_t(((v + offset - m) * mul) >> 32) - a);
+    }
+}
+
+VELTRAN_ROW_CLONES void minrow(const std::uint8_t* __restrict s, std::uint8_t* __restrict lo, std::size_t bytes)
+{
+    for (std::size_t i = 0; i < bytes; ++i) lo[i] = std::min(lo[i], s[i]);
+}
+
+VELTRAN_ROW_CLONES void maxrow(const std::uint8_t* __restrict s, std::uint8_t* __restrict hi, std::size_t bytes)
+{
+    for (std::size_t i = 0; i < bytes; ++i) hi[i] = std::max(hi[i], s[i]);
+}
+
+// The mean with a division per byte, for very long series.
+void meanrowdivide(const std::uint8_t* s, std::uint8_t* me, std::size_t bytes, int n)
 {
     const std::uint64_t count = std::uint64_t(n);
-    for (std::size_t i = 0; i < bytes; ++i) {
-        me[i] = std::uint8_t((me[i] * count + count / 2 + s[i]) / (count + 1));
-        lo[i] = std::min(lo[i], s[i]);
-        hi[i] = std::max(hi[i], s[i]);
-    }
+    for (std::size_t i = 0; i < bytes; ++i) me[i] = std::uint8_t((me[i] * count + count / 2 + s[i]) / (count + 1));
 }
 
 }  // namespace
 
-void minmaxmean(const Image& src, Image& darkest, Image& brightest, int n, Image& mean)
+void runningstats(const Image& src, Image* darkest, Image* brightest, int n, Image* mean)
 {
     if (n < 0) throw std::invalid_argument("minmaxmean: negative picture count");
+    Image* const all[] = {darkest, brightest, mean};
     if (n == 0) {
-        darkest = src;
-        brightest = src;
-        mean = src;
+        for (Image* img : all)
+            if (img) *img = src;
         return;
     }
-    requireSeriesShape(src, darkest);
-    requireSeriesShape(src, brightest);
-    requireSeriesShape(src, mean);
+    for (const Image* img : all)
+        if (img) requireSeriesShape(src, *img);
 
     const std::size_t bytes = src.rowBytes();
     const MeanStep step = meanstep(n);
     for (int y = 0; y < src.height(); ++y) {
         const std::uint8_t* s = src.row(y);
-        std::uint8_t* lo = darkest.row(y);
-        std::uint8_t* hi = brightest.row(y);
-        std::uint8_t* me = mean.row(y);
-        if (step.exact)
-            runningrow(s, lo, hi, me, bytes, step);
-        else
-            runningrowdivide(s, lo, hi, me, bytes, n);
+        // All three in one pass over the row where they can be; else one at a time.
+        if (darkest && brightest && mean && step.exact) {
+            runningrow(s, darkest->row(y), brightest->row(y), mean->row(y), bytes, step);
+            continue;
+        }
+        if (darkest) minrow(s, darkest->row(y), bytes);
+        if (brightest) maxrow(s, brightest->row(y), bytes);
+        if (mean && step.exact) meanrow(s, mean->row(y), bytes, step);
+        if (mean && !step.exact) meanrowdivide(s, mean->row(y), bytes, n);
     }
+}
+
+void minmaxmean(const Image& src, Image& darkest, Image& brightest, int n, Image& mean)
+{
+    runningstats(src, &darkest, &brightest, n, &mean);
 }
 
 }  // namespace veltran

@@ -110,6 +110,22 @@ void exportstep(Workspace& ws, const StackHooks& hooks, int merged, StackOutcome
     out.step_files.push_back(path);
 }
 
+// The running minimum, maximum and mean of the frames for the background. A single run makes
+// its background once, in the mode set now, so it keeps only what that mode reads.
+void accumulate(Workspace& ws, const StackHooks& hooks, const Image& work, int accumulated)
+{
+    if (!hooks.single_run) {
+        minmaxmean(work, ws.bmp_darkest, ws.bmp_brightest, accumulated, ws.bmp_mean);
+        return;
+    }
+    const BackgroundMode m = ws.background_mode;
+    const bool dark = m == BackgroundMode::Darkest || m == BackgroundMode::DarkBrightMix;
+    const bool bright = m == BackgroundMode::Brightest || m == BackgroundMode::DarkBrightMix;
+    const bool mean = m == BackgroundMode::Mean;
+    runningstats(work, dark ? &ws.bmp_darkest : nullptr, bright ? &ws.bmp_brightest : nullptr, accumulated,
+                 mean ? &ws.bmp_mean : nullptr);
+}
+
 // `loadframes`: every marked frame from the bottom of the list up is read, turned into its
 // contrast map and merged into the running stacks. Only the stacks are kept, never the frames.
 void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, ProgressRun& progress,
@@ -165,10 +181,7 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
         if (mapScale == 2) halfsize(ws.bmp_load, half);
         const Image& work = mapScale == 2 ? half : ws.bmp_load;
 
-        if (!ws.background_prepared) {
-            minmaxmean(work, ws.bmp_darkest, ws.bmp_brightest, accumulated, ws.bmp_mean);
-            ++accumulated;
-        }
+        if (!ws.background_prepared) accumulate(ws, hooks, work, accumulated++);
         contrastmap(work, map, factor, s.filter_setting);
         // The first frame sets up the stacks as it is merged into them.
         if (first)

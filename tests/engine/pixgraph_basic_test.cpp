@@ -232,6 +232,13 @@ TEST(Minmaxmean, RunningStatisticsAndSizeCheck)
     // Green: (200 + 100) div 2 = 150, then (300 + 1 + 0) div 3 = 100. Red: 30, (60 + 1 + 31) div 3 = 30.
     EXPECT_EQ(mean, filled(2, 1, {17, 100, 30}));
     EXPECT_THROW(minmaxmean(Image(3, 1), darkest, brightest, 3, mean), UserError);
+
+    // Only the pictures given are kept.
+    Image dark;
+    runningstats(filled(2, 1, {10, 200, 30}), &dark, nullptr, 0, nullptr);
+    runningstats(filled(2, 1, {20, 100, 30}), &dark, nullptr, 1, nullptr);
+    runningstats(filled(2, 1, {20, 0, 31}), &dark, nullptr, 2, nullptr);
+    EXPECT_EQ(dark, darkest);
 }
 
 TEST(Minmaxmean, MeanStepIsExactForEveryPairAndCount)
@@ -252,6 +259,10 @@ TEST(Minmaxmean, MeanStepIsExactForEveryPairAndCount)
             for (int s = 0; s < 256; ++s)
                 wrong += mean.row(m)[s] != (m * n + n / 2 + s) / (n + 1);
         EXPECT_EQ(wrong, 0) << n << " pictures before";
+        // The mean kept alone follows the same rule.
+        Image meanAlone = pairsMean;
+        runningstats(src, nullptr, nullptr, int(n), &meanAlone);
+        EXPECT_EQ(meanAlone, mean) << n << " pictures before";
     }
 }
 
