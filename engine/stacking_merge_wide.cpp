@@ -158,7 +158,24 @@ VELTRAN_WIDE_KERNEL inline __m256i contrastAt(const std::uint8_t* c, int x)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + x));
 }
 
-VELTRAN_WIDE_KERNEL void mergescales(const MergeRow& row, int x, const Planes& p, const Shuffles& sh)
+// The frame's 32 pixels split into channel planes when first needed: in many groups no scale
+// takes the frame and nothing enters the top three.
+struct FramePlanes {
+    const std::uint8_t* at;
+    const Shuffles& sh;
+    bool ready = false;
+    Planes planes{};
+    VELTRAN_WIDE_KERNEL const Planes& get()
+    {
+        if (!ready) {
+            planes = split(load96(at), sh);
+            ready = true;
+        }
+        return planes;
+    }
+};
+
+VELTRAN_WIDE_KERNEL void mergescales(const MergeRow& row, int x, FramePlanes& frame, const Shuffles& sh)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi8(1);
@@ -184,6 +201,7 @@ VELTRAN_WIDE_KERNEL void mergescales(const MergeRow& row, int x, const Planes& p
 
         std::uint8_t* at = row.stack[s] + 3 * x;
         Planes stack = split(load96(at), sh);
+        const Planes& p = frame.get();
         for (int ch = 0; ch < 3; ++ch) stack.c[ch] = mix(stack.c[ch], p.c[ch], wLo, wHi, vLo, vHi, zero, 8);
         store96(at, join(stack, sh));
         _mm256_storeu_si256(scoreAt, mix(score, c, wLo, wHi, vLo, vHi, zero, 8));
@@ -199,7 +217,7 @@ VELTRAN_WIDE_KERNEL inline __m256i div3(__m256i c, __m256i d)
     return _mm256_srli_epi16(_mm256_mulhi_epu16(sum, _mm256_set1_epi16(short(0xAAAB))), 1);
 }
 
-VELTRAN_WIDE_KERNEL void mergetop3(const MergeRow& row, int x, const Planes& p, const Shuffles& sh)
+VELTRAN_WIDE_KERNEL void mergetop3(const MergeRow& row, int x, FramePlanes& frame, const Shuffles& sh)
 {
     if (!row.top3) return;
     const int limit = row.noise + 3;
@@ -235,6 +253,7 @@ VELTRAN_WIDE_KERNEL void mergetop3(const MergeRow& row, int x, const Planes& p, 
     const __m256i four = _mm256_set1_epi16(4);
     std::uint8_t* wat = row.weighted + 3 * x;
     Planes w = split(load96(wat), sh);
+    const Planes& p = frame.get();
     for (int ch = 0; ch < 3; ++ch) w.c[ch] = mix(w.c[ch], p.c[ch], aLo, aHi, bLo, bHi, four, 3);
     store96(wat, join(w, sh));
     auto* wd = reinterpret_cast<__m256i*>(row.weighted_depth + x);
@@ -268,9 +287,9 @@ VELTRAN_WIDE_KERNEL int mergewide(const MergeRow& row, int x0, int x1)
                 _mm_prefetch(reinterpret_cast<const char*>(q + grey), _MM_HINT_T0);
             }
         }
-        const Planes p = split(load96(row.pixels + 3 * x), sh);
-        mergescales(row, x, p, sh);
-        mergetop3(row, x, p, sh);
+        FramePlanes frame{row.pixels + 3 * x, sh};
+        mergescales(row, x, frame, sh);
+        mergetop3(row, x, frame, sh);
     }
     return x;
 }
