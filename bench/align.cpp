@@ -124,12 +124,13 @@ void BM_StackingFrame(benchmark::State& state)
                        &ws.bmp_depth_mid, &ws.bmp_depth_coarse, &ws.bmp_weighted_depth})
         img->resize(kWidth, kHeight, PixelFormat::Grey8);
     ws.bmp_top3.resize(kWidth, kHeight);
-    Image half, map;
+    Image half;
+    ContrastPlanes map;
     int count = 0;
     for (auto _ : state) {
         halfsize(p.frame, half);
         minmaxmean(half, ws.bmp_darkest, ws.bmp_brightest, count++, ws.bmp_mean);
-        contrastmap(half, map, 1.0, 5);
+        contrastplanes(half, map, 1.0, 5);
         scoreframe(ws, map, 128, p.frame, 1);
     }
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);

@@ -18,7 +18,7 @@ constexpr int kFrames = 10;
 
 struct Series {
     std::vector<Image> frames;
-    std::vector<Image> maps;  // half-size contrast maps, as "Fast & good" makes them
+    std::vector<ContrastPlanes> maps;  // half-size contrast maps, as "Fast & good" makes them
 };
 
 const Series& series(int width, int height)
@@ -33,9 +33,10 @@ const Series& series(int width, int height)
         const SampleScene scene = rendersamplescene(set);
         for (int i = 0; i < kFrames; ++i) {
             it->second.frames.push_back(sampleframe(scene, i));
-            Image half, map;
+            Image half;
+            ContrastPlanes map;
             halfsize(it->second.frames.back(), half);
-            contrastmap(half, map, 1.0, 5);
+            contrastplanes(half, map, 1.0, 5);
             it->second.maps.push_back(std::move(map));
         }
     }

@@ -128,16 +128,14 @@ void spreadcontrast(Image& map, int divisor, int channel, int fixed_filter)
     }
 }
 
-void contrastmap(const Image& src, Image& map, double factor, int fixed_filter)
+namespace {
+
+// The map's rows top to bottom: emit(y, fine, medium, coarse) receives row y of each scale.
+template <class Emit>
+void contrastrows(const Image& src, double factor, int fixed_filter, Emit emit)
 {
-    if (&src == &map) {
-        const Image copy = src;
-        contrastmap(copy, map, factor, fixed_filter);
-        return;
-    }
     const int w = src.width(), h = src.height();
-    map.reshape(w, h, PixelFormat::Bgr24);
-    if (map.empty()) return;
+    if (w == 0 || h == 0) return;
 
     // Which steps a picture of this size gets, as the single steps decide it; every byte a
     // step leaves alone is 0.
@@ -205,8 +203,37 @@ void contrastmap(const Image& src, Image& map, double factor, int fixed_filter)
             detail::spreadrow(rows, coarse.data(), reach, w - reach, g);
             red = coarse.data();
         }
-        detail::interleaverow(fineRows[y], midRows[y], red, map.row(y), w);
+        emit(y, fineRows[y], midRows[y], red);
     }
+}
+
+}  // namespace
+
+void contrastmap(const Image& src, Image& map, double factor, int fixed_filter)
+{
+    if (&src == &map) {
+        const Image copy = src;
+        contrastmap(copy, map, factor, fixed_filter);
+        return;
+    }
+    const int w = src.width();
+    map.reshape(w, src.height(), PixelFormat::Bgr24);
+    contrastrows(src, factor, fixed_filter, [&](int y, const std::uint8_t* fine, const std::uint8_t* mid,
+                                                const std::uint8_t* coarse) {
+        detail::interleaverow(fine, mid, coarse, map.row(y), w);
+    });
+}
+
+void contrastplanes(const Image& src, ContrastPlanes& planes, double factor, int fixed_filter)
+{
+    const int w = src.width();
+    for (Image* plane : {&planes.fine, &planes.mid, &planes.coarse}) plane->reshape(w, src.height(), PixelFormat::Grey8);
+    contrastrows(src, factor, fixed_filter, [&](int y, const std::uint8_t* fine, const std::uint8_t* mid,
+                                                const std::uint8_t* coarse) {
+        std::memcpy(planes.fine.row(y), fine, std::size_t(w));
+        std::memcpy(planes.mid.row(y), mid, std::size_t(w));
+        std::memcpy(planes.coarse.row(y), coarse, std::size_t(w));
+    });
 }
 
 }  // namespace veltran

@@ -94,6 +94,13 @@ constexpr std::uint8_t absdiff(std::uint8_t a, std::uint8_t b) { return a > b ? 
 // scale. map takes src's size as a 24-bit picture.
 void contrastmap(const Image& src, Image& map, double factor, int fixed_filter = 5);
 
+// The same three scales as grey pictures of src's size, one per scale: what the scoring pass
+// reads, without putting the channels together and taking them apart again.
+struct ContrastPlanes {
+    Image fine, mid, coarse;
+};
+void contrastplanes(const Image& src, ContrastPlanes& planes, double factor, int fixed_filter = 5);
+
 // Byte `channel` of every map pixel at least radius from the edge := round(Laplace sum of the
 // grey picture at that radius · 0.45 · factor), clamped to 0..255. Other bytes are untouched.
 void laplacecontrast(const Image& grey, Image& map, int radius, int channel, double factor);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/image.h"
+#include "engine/pixgraph.h"
 #include "engine/stacking_state.h"
 #include "engine/workspace.h"
 
@@ -109,15 +110,16 @@ long double preference(const StackingSettings& settings);
 double contrastfactor(std::uint8_t code, long double p);
 
 // Merges one frame into the running stacks: map is the frame's contrast map (full or half
-// size), frame its colours at full size, noise the noise suppression t. Without `topthree`
-// the top-three stacks (bmp_weighted, bmp_weighted_depth, bmp_top3) are left out.
-void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise,
+// size) as `contrastplanes` gives it, frame its colours at full size, noise the noise
+// suppression t. Without `topthree` the top-three stacks (bmp_weighted, bmp_weighted_depth,
+// bmp_top3) are left out.
+void scoreframe(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise,
                 bool topthree = true);
 // The first frame of a series: the same bytes as setting the stacks and the weighted stack to
 // the frame, clearing the scores, the weighted depth codes and the top three, and merging the
 // frame with scoreframe, but in one pass over the rows instead of ten over whole pictures.
 // Without `topthree` the top-three stacks are released and left out.
-void startstacks(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise,
+void startstacks(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise,
                  bool topthree = true);
 
 // Weights of the fine, medium and coarse stacks; they sum to 255.

@@ -94,16 +94,6 @@ void mergepixels(const MergeRow& row, int x0, int x1)
 
 namespace {
 
-VELTRAN_ROW_CLONES void splitrow(const std::uint8_t* __restrict src, std::uint8_t* __restrict a,
-                                 std::uint8_t* __restrict b, std::uint8_t* __restrict c, int w)
-{
-    for (int x = 0; x < w; ++x) {
-        a[x] = src[3 * x];
-        b[x] = src[3 * x + 1];
-        c[x] = src[3 * x + 2];
-    }
-}
-
 // The fine contrast smoothed over the four diagonal neighbours, for m = 1..w−2.
 VELTRAN_ROW_CLONES void finerow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
                                 const std::uint8_t* __restrict dn, std::uint8_t* __restrict out, int w)
@@ -120,32 +110,6 @@ VELTRAN_ROW_CLONES void doublerow(const std::uint8_t* __restrict in, std::uint8_
         out[2 * m + 1] = in[m];
     }
 }
-
-// The contrast map's rows split into one plane per channel, the last three rows kept, so each
-// map row is split once although up to six frame rows read it.
-class MapPlanes {
-public:
-    explicit MapPlanes(const Image& map) : map_(map)
-    {
-        for (auto& slot : planes_)
-            for (auto& plane : slot) plane.resize(std::size_t(map.width()));
-    }
-    const std::uint8_t* plane(int y, int channel)
-    {
-        const int slot = y % 3;
-        if (rowOf_[slot] != y) {
-            splitrow(map_.row(y), planes_[slot][0].data(), planes_[slot][1].data(), planes_[slot][2].data(),
-                     map_.width());
-            rowOf_[slot] = y;
-        }
-        return planes_[slot][channel].data();
-    }
-
-private:
-    const Image& map_;
-    std::vector<std::uint8_t> planes_[3][3];
-    int rowOf_[3] = {-1, -1, -1};
-};
 
 // The pictures the loading pass keeps from frame to frame: those that start as the first
 // frame's colours (the three stacks and the weighted stack) and those that start at zero (the
@@ -181,12 +145,11 @@ void startrow(const RunningPictures& running, const Image& frame, int y)
 // Rows y0..y1−1 of the scoring pass. Every pixel reads and writes only its own place in the
 // stacks, so row ranges are independent of each other. With `start` each row of the stacks is
 // set up from the frame just before it is merged, while it is still in the cache.
-void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise, int d, int y0,
-               int y1, bool vector, bool start, bool topthree)
+void scorerows(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise, int d,
+               int y0, int y1, bool vector, bool start, bool topthree)
 {
     const int x0 = 5, x1 = frame.width() - 5;
-    const int mw = map.width();
-    MapPlanes planes(map);
+    const int mw = map.fine.width();
     // The row's three contrasts at frame resolution: the fine one smoothed over the four
     // diagonal neighbours in the map, the others as they are.
     std::vector<std::uint8_t> fineAtMap(static_cast<std::size_t>(mw)), C(static_cast<std::size_t>(frame.width()));
@@ -200,11 +163,11 @@ void scorerows(Workspace& ws, const Image& map, std::uint8_t code, const Image& 
         const int my = y / d;
         if (my != mapRow) {
             mapRow = my;
-            const std::uint8_t* u = planes.plane(my - 1, 0);
-            const std::uint8_t* dn = planes.plane(my + 1, 0);
-            const std::uint8_t* c0 = planes.plane(my, 0);
-            const std::uint8_t* c1 = planes.plane(my, 1);
-            const std::uint8_t* c2 = planes.plane(my, 2);
+            const std::uint8_t* u = map.fine.row(my - 1);
+            const std::uint8_t* dn = map.fine.row(my + 1);
+            const std::uint8_t* c0 = map.fine.row(my);
+            const std::uint8_t* c1 = map.mid.row(my);
+            const std::uint8_t* c2 = map.coarse.row(my);
             std::uint8_t* f = fineAtMap.data();
             finerow(u, c0, dn, f, mw);
             if (d == 1) {
@@ -239,12 +202,16 @@ void requireFrameShape(const Image& img, const Image& frame, bool grey, const ch
         throw std::invalid_argument(std::string("scoreframe: ") + what + " does not have the frame's size");
 }
 
-int mapscale(const Image& map, const Image& frame)
+int mapscale(const ContrastPlanes& map, const Image& frame)
 {
-    if (frame.isGrey() || map.isGrey() || map.width() == 0)
-        throw std::invalid_argument("scoreframe: needs a 24-bit frame and map");
-    const int d = (frame.width() + 3) / map.width();
-    if (d < 1 || d > 2 || (frame.width() - 6) / d + 1 >= map.width() || (frame.height() - 6) / d + 1 >= map.height())
+    const Image& fine = map.fine;
+    for (const Image* plane : {&map.mid, &map.coarse})
+        if (!plane->isGrey() || plane->width() != fine.width() || plane->height() != fine.height())
+            throw std::invalid_argument("scoreframe: the contrast planes differ in size");
+    if (frame.isGrey() || !fine.isGrey() || fine.width() == 0)
+        throw std::invalid_argument("scoreframe: needs a 24-bit frame and grey contrast planes");
+    const int d = (frame.width() + 3) / fine.width();
+    if (d < 1 || d > 2 || (frame.width() - 6) / d + 1 >= fine.width() || (frame.height() - 6) / d + 1 >= fine.height())
         throw std::invalid_argument("scoreframe: the map is neither of full nor of half size");
     return d;
 }
@@ -254,7 +221,7 @@ bool scored(const Image& frame) { return frame.width() >= 11 && frame.height() >
 
 }  // namespace
 
-void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise, bool topthree)
+void scoreframe(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise, bool topthree)
 {
     const int d = mapscale(map, frame);
     const RunningPictures running = runningpictures(ws, topthree);
@@ -265,7 +232,7 @@ void scoreframe(Workspace& ws, const Image& map, std::uint8_t code, const Image&
     scorerows(ws, map, code, frame, noise, d, 5, frame.height() - 5, detail::mergevectorsupported(), false, topthree);
 }
 
-void startstacks(Workspace& ws, const Image& map, std::uint8_t code, const Image& frame, int noise, bool topthree)
+void startstacks(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise, bool topthree)
 {
     const int d = mapscale(map, frame);
     const RunningPictures running = runningpictures(ws, topthree);

@@ -139,7 +139,8 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
     const int noise = fieldvalue(s.noise);
     // The top-three stacks serve only the weighted average (and what shows or exports it).
     const bool topthree = !hooks.single_run || s.weighted_percent > 0;
-    Image half, map, reference;
+    Image half, reference;
+    ContrastPlanes map;
     int accumulated = 0;  // frames in the running minimum, maximum and mean
     bool first = true;
     out.frames_merged = 0;
@@ -182,7 +183,7 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
         const Image& work = mapScale == 2 ? half : ws.bmp_load;
 
         if (!ws.background_prepared) accumulate(ws, hooks, work, accumulated++);
-        contrastmap(work, map, factor, s.filter_setting);
+        contrastplanes(work, map, factor, s.filter_setting);
         // The first frame sets up the stacks as it is merged into them.
         if (first)
             startstacks(ws, map, code, ws.bmp_load, noise, topthree);

@@ -215,6 +215,16 @@ TEST(Contrastmap, WholeMapEqualsItsStepsOneAfterAnother)
         Image map = noise(3, 3, 9);  // reshaped and overwritten
         contrastmap(src, map, c.factor, c.filter);
         EXPECT_EQ(map, steps) << c.w << " x " << c.h;
+        // The same scales one grey picture each.
+        ContrastPlanes planes;
+        contrastplanes(src, planes, c.factor, c.filter);
+        const Image* plane[3] = {&planes.fine, &planes.mid, &planes.coarse};
+        for (int ch = 0; ch < 3; ++ch) {
+            Image expected(c.w, c.h, PixelFormat::Grey8);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) expected.row(y)[x] = steps.row(y)[3 * x + ch];
+            EXPECT_EQ(*plane[ch], expected) << c.w << " x " << c.h << " scale " << ch;
+        }
         if (!src.isGrey()) {
             contrastmap(src, src, c.factor, c.filter);  // the map may replace its source
             EXPECT_EQ(src, steps) << c.w << " x " << c.h << " in place";

@@ -219,13 +219,13 @@ TEST(ScoreFrame, StartStacksEqualsCopyClearAndMerge)
     };
     for (const Case c : {Case{40, 32, 1}, Case{64, 48, 2}, Case{10, 8, 1}, Case{11, 30, 1}}) {
         const Image frame = texture(c.w, c.h, 3);
-        Image map;
+        ContrastPlanes map;
         if (c.mapScale == 2) {
             Image half;
             halfsize(frame, half);
-            contrastmap(half, map, contrastfactor(200, -0.1L), 5);
+            contrastplanes(half, map, contrastfactor(200, -0.1L), 5);
         } else {
-            contrastmap(frame, map, contrastfactor(200, -0.1L), 5);
+            contrastplanes(frame, map, contrastfactor(200, -0.1L), 5);
         }
         Workspace expected;
         for (Image* img : {&expected.bmp_stack_fine, &expected.bmp_stack_mid, &expected.bmp_stack_coarse,
