@@ -58,8 +58,8 @@ struct StackHooks {
     // Nothing will show this run's pictures or run its final stages again with other settings
     // (the headless stacker). The run then leaves out what only a display or such a re-run
     // would use: the top-three stacks when the weighted average is 0, the coloured depth map
-    // unless it is saved, the last frame read, and the running statistics the background mode
-    // does not read. The saved files are the same.
+    // unless it is saved, the last frame read, the running statistics the background mode
+    // does not read, and the stacks and scores once blended. The saved files are the same.
     bool single_run = false;
 };
 

@@ -275,7 +275,13 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
     }
 
     blendscales(ws, s.smart_filter, s.filter_setting);
-    const FrameSize frame{ws.bmp_stack_mid.width(), ws.bmp_stack_mid.height()};
+    // A single run blends once (Test 4 blends four times): then only noise suppression still
+    // reads a stack, the coarse one, and the memory of the others serves the final stages.
+    if (hooks.single_run && !test4)
+        for (Image* img : {&ws.bmp_stack_fine, &ws.bmp_stack_mid, &ws.bmp_score_fine, &ws.bmp_score_mid,
+                           &ws.bmp_score_coarse, &ws.bmp_depth_fine, &ws.bmp_depth_mid, &ws.bmp_depth_coarse})
+            *img = Image();
+    const FrameSize frame{ws.bmp_result.width(), ws.bmp_result.height()};
     if (!ws.background_prepared) {
         auto loadLast = [&] {
             auto it = std::find_if(plan.names.rbegin(), plan.names.rend(),

@@ -328,7 +328,7 @@ TEST(StackRun, SingleRunWritesTheSameFilesAndLeavesOutWhatOnlyAReRunUses)
         EXPECT_EQ(single.bmp_weighted.empty(), c.weighted == 0);
         EXPECT_EQ(single.bmp_depthmap.empty(), !c.saveMap);
         EXPECT_EQ(single.depthmap_ready, c.saveMap);
-        EXPECT_TRUE(single.bmp_load.empty());
+        EXPECT_TRUE(single.bmp_load.empty() && single.bmp_stack_mid.empty() && single.bmp_score_fine.empty());
         EXPECT_TRUE(single.bmp_mean.empty() && !single.bmp_darkest.empty());  // the mix of darkest and brightest
         EXPECT_FALSE(full.bmp_weighted.empty() || full.bmp_depthmap.empty() || full.bmp_load.empty());
         // Only the loading pass reads the top three scores.
