@@ -1,0 +1,133 @@
+// The pixel work of the stereo layouts. Matrices of the anaglyph modes: full and half colour
+// take red from the left view and green and blue from the right; Dubois' least-squares
+// matrix and the optimised variant of it reduce ghosting with ordinary red-cyan glasses.
+#include "depth3d/stereo.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/errors.h"
+#include "engine/pixgraph.h"
+#include "engine/row_clones.h"
+
+namespace veltran {
+
+AnaglyphMatrix anaglyphmatrix(AnaglyphMode mode)
+{
+    switch (mode) {
+    case AnaglyphMode::FullColour:
+        return {1000, 0, 0, 0, 0, 0, /**/ 0, 0, 0, 0, 1000, 0, /**/ 0, 0, 0, 0, 0, 1000};
+    case AnaglyphMode::HalfColour:
+        return {299, 587, 114, 0, 0, 0, /**/ 0, 0, 0, 0, 1000, 0, /**/ 0, 0, 0, 0, 0, 1000};
+    case AnaglyphMode::Dubois:
+        return {456, 500, 176, -43, -87, -2, /**/ -40, -38, -16, 378, 734, -18, /**/ -15, -21, -5, -72, -113, 1226};
+    case AnaglyphMode::StereoPhotoMaker:
+        break;
+    }
+    return {606, 400, 126, -43, -88, -2, /**/ -40, -38, -16, 78, 1033, -18, /**/ -15, -21, -5, -72, -113, 1226};
+}
+
+namespace {
+
+// Sums below 1000 (negative ones too) give 0 and sums from 255000 on give 255; the others lie
+// where the quotient is exact in single precision, which lets the division run in vector lanes.
+inline std::uint8_t channel(int sum)
+{
+    if (sum < 1000) return 0;
+    if (sum >= 255000) return 255;
+    return std::uint8_t(int(float(sum) / 1000.0f));
+}
+
+VELTRAN_ROW_CLONES
+void mixrow(const int* m, const std::uint8_t* L, const std::uint8_t* R, std::uint8_t* out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const int lb = L[3 * x], lg = L[3 * x + 1], lr = L[3 * x + 2];
+        const int rb = R[3 * x], rg = R[3 * x + 1], rr = R[3 * x + 2];
+        out[3 * x + 2] = channel(m[0] * lr + m[1] * lg + m[2] * lb + m[3] * rr + m[4] * rg + m[5] * rb);
+        out[3 * x + 1] = channel(m[6] * lr + m[7] * lg + m[8] * lb + m[9] * rr + m[10] * rg + m[11] * rb);
+        out[3 * x] = channel(m[12] * lr + m[13] * lg + m[14] * lb + m[15] * rr + m[16] * rg + m[17] * rb);
+    }
+}
+
+void requireSameShape(const Image& a, const Image& b, const char* what)
+{
+    if (a.width() != b.width() || a.height() != b.height() || a.isGrey() || b.isGrey())
+        throw std::invalid_argument(std::string(what) + ": views of different sizes or formats");
+}
+
+}  // namespace
+
+void mixviews(const AnaglyphMatrix& m, const Image& left, const Image& right, Image& out)
+{
+    requireSameShape(left, right, "mixviews");
+    out.reshape(right.width(), right.height());
+    for (int y = 0; y < right.height(); ++y) mixrow(m.data(), left.row(y), right.row(y), out.row(y), right.width());
+}
+
+void interlaceviews(const Image& a, Image& b)
+{
+    requireSameShape(a, b, "interlaceviews");
+    for (int y = 1; y < b.height() - 1; y += 2) std::memcpy(b.row(y), a.row(y), b.rowBytes());
+}
+
+Image stackviews(const Image& a, const Image& b)
+{
+    requireSameShape(a, b, "stackviews");
+    Image out = b;
+    const int h = b.height();
+    for (int p = 0; p < h - 1; p += 2) {
+        std::memcpy(out.row(p / 2), a.row(p), b.rowBytes());
+        std::memcpy(out.row(h / 2 + p / 2), b.row(p), b.rowBytes());
+    }
+    return out;
+}
+
+Image sidebyside(const std::vector<const Image*>& views)
+{
+    if (views.empty()) return Image();
+    const int w = views.front()->width(), h = views.front()->height();
+    for (const Image* v : views) requireSameShape(*views.front(), *v, "sidebyside");
+    const long long total = static_cast<long long>(w) * static_cast<long long>(views.size());
+    if (total > Image::kMaxSide)
+        throw UserError("The views side by side would be " + std::to_string(total) +
+                        " pixels wide, more than the 65535 a picture can have. Make the picture narrower first.");
+    Image out(int(total), h);
+    for (int y = 0; y < h; ++y)
+        for (std::size_t i = 0; i < views.size(); ++i)
+            std::memcpy(out.row(y) + 3 * std::size_t(w) * i, views[i]->row(y), views[i]->rowBytes());
+    return out;
+}
+
+namespace {
+
+void place(const Image& panel, Image& on, int left, int top)
+{
+    const int w = std::min(panel.width(), on.width() - left);
+    for (int y = 0; y < panel.height() && top + y < on.height(); ++y)
+        if (w > 0) std::memcpy(on.row(top + y) + 3 * left, panel.row(y), std::size_t(3 * w));
+}
+
+}  // namespace
+
+Image panel4(const Image& right, const Image& left)
+{
+    requireSameShape(right, left, "panel4");
+    const int W = right.width(), H = right.height();
+    Image out(W, H);
+    if (W < 2 || H < 2) return out;
+    // round(W/2) with halves to even, as the panels' size is given.
+    const auto half = [](int n) { return n / 2 + ((n % 2 == 1 && (n / 2) % 2 == 1) ? 1 : 0); };
+    const int pw = half(W), ph = half(H);
+    Image r, l;
+    resizebmp(right, r, pw, ph);
+    resizebmp(left, l, pw, ph);
+    place(r, out, 0, 0);
+    place(l, out, W / 2, 0);
+    place(l, out, 0, H / 2);
+    place(r, out, W / 2, H / 2);
+    return out;
+}
+
+}  // namespace veltran
