@@ -7,6 +7,7 @@
 #include "app/align_command.h"
 #include "app/progress_window.h"
 #include "app/result_window.h"
+#include "depth3d/ui/form3d.h"
 #include "editing/ui/image_window.h"
 #include "toolkit/shellwindow.h"
 
@@ -61,12 +62,13 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->formRelief = shell("TFormRelief", "VELTRAN  Relief parameters");
     w->form19 = shell("TForm19", "VELTRAN   Clean background");
     w->form16 = shell("TForm16", "Draw into larger frame");
-    w->form3d = shell("TForm3d", "VELTRAN 3D display");
+    w->form3d = new TForm3d(ws);
     connectProgressWindow(ws, *w);
     connectResultWindow(ws, *w);
     connectImageWindow(ws, *w);
     connectImageList(ws, *w);
     connectStackingPanel(ws, *w);
+    connect3DDialog(ws, *w);
     w->form1->setHandler("Autoadjustxypositions1", [&ws, form1 = w->form1, form4 = w->form4] {
         Autoadjustxypositions1Click(ws, form1->imageList(), *form4);
     });

@@ -13,6 +13,7 @@ namespace veltran {
 class TForm3;
 class TForm4;
 class TForm7;
+class TForm3d;
 
 struct Windows {
     TForm1* form1 = nullptr;           // main window
@@ -35,7 +36,7 @@ struct Windows {
     QWidget* formRelief = nullptr;     // relief parameters
     QWidget* form19 = nullptr;         // clean background
     QWidget* form16 = nullptr;         // draw into larger frame
-    QWidget* form3d = nullptr;         // 3D display
+    TForm3d* form3d = nullptr;         // 3D display
 
     Windows() = default;
     Windows(const Windows&) = delete;
@@ -50,6 +51,9 @@ struct Windows {
 
 // Puts the stacking panel into the main window and connects its runs to the other windows.
 void connectStackingPanel(Workspace& ws, Windows& windows);
+
+// Connects the 3D dialog with the result window, the image list and the image window.
+void connect3DDialog(Workspace& ws, Windows& windows);
 
 // Connects the image list with the image and result windows.
 void connectImageList(Workspace& ws, Windows& windows);

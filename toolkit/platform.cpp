@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <cstring>
 
@@ -51,6 +52,29 @@ QStringList chooseFiles(QWidget* parent, const FileDialogRequest& r)
     }
     }
     return {};
+}
+
+namespace {
+ColourDialogHandler& colourHandlerSlot()
+{
+    static ColourDialogHandler handler;
+    return handler;
+}
+}  // namespace
+
+ColourDialogHandler setColourDialogHandler(ColourDialogHandler handler)
+{
+    ColourDialogHandler previous = std::move(colourHandlerSlot());
+    colourHandlerSlot() = std::move(handler);
+    return previous;
+}
+
+std::optional<QColor> chooseColour(QWidget* parent, const QColor& initial)
+{
+    if (colourHandlerSlot()) return colourHandlerSlot()(initial);
+    const QColor c = QColorDialog::getColor(initial, parent);
+    if (!c.isValid()) return std::nullopt;
+    return c;
 }
 
 QImage displayView(const Image& image)

@@ -2,10 +2,12 @@
 // dialogs (behind a seam tests can answer), and conversions between our picture and QImage.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "engine/image.h"
 
@@ -32,6 +34,12 @@ FileDialogHandler setFileDialogHandler(FileDialogHandler handler);
 
 // Each returns the chosen paths (empty on Cancel).
 QStringList chooseFiles(QWidget* parent, const FileDialogRequest& request);
+
+// The platform's colour dialog, behind a seam like the file dialogs: the chosen colour, or
+// nothing on Cancel.
+using ColourDialogHandler = std::function<std::optional<QColor>(const QColor& initial)>;
+ColourDialogHandler setColourDialogHandler(ColourDialogHandler handler);
+std::optional<QColor> chooseColour(QWidget* parent, const QColor& initial);
 
 // A QImage that shares the picture's rows (valid while the picture is unchanged): for display.
 QImage displayView(const Image& image);
