@@ -5,6 +5,9 @@
 #include <cctype>
 #include <charconv>
 
+#include "engine/errors.h"
+#include "engine/fieldtext.h"
+
 namespace veltran::cli {
 
 const char* const kUsage =
@@ -31,6 +34,22 @@ const char* const kUsage =
     "                        middle file as xy + its name, and stack nothing\n"
     "  --rotation            alignment corrects rotation too\n"
     "  --no-resize           alignment leaves the scale alone\n"
+    "\n"
+    "3D views of the stack (the 3D dialog's Go, on the result just made):\n"
+    "  --view3d              make a 3D view or stereo picture; its settings follow\n"
+    "  --angles X,Y,Z        rotation about the x, y and z axis in degrees (default 0,0,0)\n"
+    "  --zaxis N             length of the z axis in % of the picture height (default 40)\n"
+    "  --seam N              enlarge pixel depth: each pixel drawn as a block (default 1)\n"
+    "  --perspective P       perspective in %, enlarging near structures (default 0)\n"
+    "  --mono                one view instead of a stereo pair\n"
+    "  --viewing-angle A     angle between the two eyes' views in degrees (default 3)\n"
+    "  --distance N          moves the right view N pixels right, the left view left (default 0)\n"
+    "  --layout L            anaglyph (default), rl, lr, rl-ontop, lr-ontop, rl-interlaced,\n"
+    "                        lr-interlaced, rlr, lrl, panel4 or separate (two files)\n"
+    "  --anaglyph M          full, half, dubois or optimised (default) colour matrix\n"
+    "  --view-background B   mean-bottom (default: unreliable pixels sink to the back),\n"
+    "                        mean-mid, or colour:R,G,B (only reliable pixels are drawn)\n"
+    "  --stepwise A:STEP:N   N more views, turning about axis A (x, y or z) by STEP degrees\n"
     "\n"
     "Output:\n"
     "  --depthmap            also save the depth map\n"
@@ -72,19 +91,79 @@ int integer(const std::string& option, const std::string& text, int lo, int hi)
     return v;
 }
 
-std::uint32_t colour(const std::string& text)
+std::vector<std::string> split(const std::string& text, char delimiter)
 {
-    // R,G,B in the toolkit's colour convention: low byte red, middle green, high blue.
-    std::vector<int> parts;
+    std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
-        const auto comma = text.find(',', start);
-        parts.push_back(integer("--background colour", text.substr(start, comma - start), 0, 255));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+        const auto at = text.find(delimiter, start);
+        parts.push_back(text.substr(start, at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
     }
-    if (parts.size() != 3) throw UsageError("--background colour needs three numbers: colour:R,G,B");
-    return std::uint32_t(parts[0]) | std::uint32_t(parts[1]) << 8 | std::uint32_t(parts[2]) << 16;
+    return parts;
+}
+
+std::uint32_t colour(const std::string& option, const std::string& text)
+{
+    // R,G,B in the toolkit's colour convention: low byte red, middle green, high blue.
+    const auto parts = split(text, ',');
+    if (parts.size() != 3) throw UsageError(option + " colour needs three numbers: colour:R,G,B");
+    std::uint32_t c = 0;
+    for (int i = 0; i < 3; ++i) c |= std::uint32_t(integer(option + " colour", parts[std::size_t(i)], 0, 255)) << (8 * i);
+    return c;
+}
+
+// A decimal field as the 3D dialog would hold it after the user typed it.
+std::string decimal(const std::string& option, const std::string& text)
+{
+    const std::string t = numbertext(text, false);
+    if (t == "0" && text != "0") {
+        try {
+            floatvalue(text, false);
+        } catch (const UserError&) {
+            throw UsageError(option + " needs a number, not \"" + text + "\"");
+        }
+    }
+    return t;
+}
+
+void layout(View3DSettings& v, const std::string& l)
+{
+    struct Choice {
+        const char* name;
+        StereoLayout layout;
+        bool onTop, interlaced;
+    } static const choices[] = {
+        {"anaglyph", StereoLayout::Anaglyph, false, false}, {"rl", StereoLayout::RL, false, false},
+        {"lr", StereoLayout::LR, false, false},             {"rl-ontop", StereoLayout::RL, true, false},
+        {"lr-ontop", StereoLayout::LR, true, false},        {"rl-interlaced", StereoLayout::RL, true, true},
+        {"lr-interlaced", StereoLayout::LR, true, true},    {"rlr", StereoLayout::RLR, false, false},
+        {"lrl", StereoLayout::LRL, false, false},           {"panel4", StereoLayout::Panel4, false, false},
+        {"separate", StereoLayout::Separate, false, false},
+    };
+    for (const Choice& c : choices)
+        if (l == c.name) {
+            v.layout = c.layout;
+            v.on_top = c.onTop;
+            v.interlaced = c.interlaced;
+            return;
+        }
+    throw UsageError("--layout is anaglyph, rl, lr, rl-ontop, lr-ontop, rl-interlaced, lr-interlaced, rlr, lrl, "
+                     "panel4 or separate, not \"" + l + "\"");
+}
+
+void stepwise(View3DSettings& v, const std::string& text)
+{
+    const auto parts = split(text, ':');
+    if (parts.size() != 3 || parts[0].size() != 1 || std::string("xyz").find(parts[0][0]) == std::string::npos)
+        throw UsageError("--stepwise needs AXIS:STEP:REPEATS with AXIS x, y or z, for example y:2:6");
+    v.step_axis = parts[0] == "x" ? StepAxis::X : parts[0] == "y" ? StepAxis::Y : StepAxis::Z;
+    v.step = decimal("--stepwise", parts[1]);
+    const int repeats = integer("--stepwise repeats", parts[2], 0, 65534);
+    v.repeats = std::to_string(repeats);
+    // As in the dialog, 0 repeats is no stepwise run.
+    v.stepwise = repeats != 0;
 }
 
 }  // namespace
@@ -106,6 +185,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     CommandLine cl;
     bool sampleOptions = false;
     bool preferSet = false;
+    View3DSettings view;
+    bool view3dAsked = false, view3dOptions = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -166,7 +247,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             else if (b == "last") cl.background = BackgroundMode::LastImage;
             else if (b.rfind("colour:", 0) == 0 || b.rfind("color:", 0) == 0) {
                 cl.background = BackgroundMode::Colour;
-                cl.stacking.background_colour = colour(b.substr(b.find(':') + 1));
+                cl.stacking.background_colour = colour("--background", b.substr(b.find(':') + 1));
             } else {
                 throw UsageError("--background is darkest, brightest, mean, mix, last or colour:R,G,B, not \"" + b + "\"");
             }
@@ -237,6 +318,61 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
                 cl.sample->width = integer(arg, s.substr(0, x), 16, 65535);
                 cl.sample->height = integer(arg, s.substr(x + 1), 16, 65535);
             }
+        } else if (arg == "--view3d") {
+            flag();
+            view3dAsked = true;
+        } else if (arg == "--angles") {
+            const auto parts = split(next(), ',');
+            if (parts.size() != 3) throw UsageError("--angles needs three angles: X,Y,Z");
+            view.x = decimal(arg, parts[0]);
+            view.y = decimal(arg, parts[1]);
+            view.z = decimal(arg, parts[2]);
+            view3dOptions = true;
+        } else if (arg == "--zaxis") {
+            view.zaxis = std::to_string(integer(arg, next(), 0, 1000));
+            view3dOptions = true;
+        } else if (arg == "--seam") {
+            view.seam = std::to_string(integer(arg, next(), 0, 100));
+            view3dOptions = true;
+        } else if (arg == "--perspective") {
+            view.perspective = decimal(arg, next());
+            view3dOptions = true;
+        } else if (arg == "--mono") {
+            flag();
+            view.stereo = false;
+            view3dOptions = true;
+        } else if (arg == "--viewing-angle") {
+            view.viewing_angle = decimal(arg, next());
+            view3dOptions = true;
+        } else if (arg == "--distance") {
+            view.distance = std::to_string(integer(arg, next(), -10000, 10000));
+            view3dOptions = true;
+        } else if (arg == "--layout") {
+            layout(view, next());
+            view3dOptions = true;
+        } else if (arg == "--anaglyph") {
+            const std::string a = next();
+            if (a == "full") cl.anaglyph = AnaglyphMode::FullColour;
+            else if (a == "half") cl.anaglyph = AnaglyphMode::HalfColour;
+            else if (a == "dubois") cl.anaglyph = AnaglyphMode::Dubois;
+            else if (a == "optimised" || a == "optimized") cl.anaglyph = AnaglyphMode::StereoPhotoMaker;
+            else throw UsageError("--anaglyph is full, half, dubois or optimised, not \"" + a + "\"");
+            view3dOptions = true;
+        } else if (arg == "--view-background") {
+            const std::string b = next();
+            if (b == "mean-bottom" || b == "mean-mid") {
+                view.colour_background = false;
+                view.sink_low_contrast = b == "mean-bottom";
+            } else if (b.rfind("colour:", 0) == 0 || b.rfind("color:", 0) == 0) {
+                view.colour_background = true;
+                view.background_colour = colour(arg, b.substr(b.find(':') + 1));
+            } else {
+                throw UsageError("--view-background is mean-bottom, mean-mid or colour:R,G,B, not \"" + b + "\"");
+            }
+            view3dOptions = true;
+        } else if (arg == "--stepwise") {
+            stepwise(view, next());
+            view3dOptions = true;
         } else if (arg == "--") {
             for (++i; i < args.size(); ++i) cl.files.push_back(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -246,6 +382,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         }
     }
     if (cl.help || cl.version) return cl;
+    if (view3dOptions && !view3dAsked) throw UsageError("the 3D view options go with --view3d");
+    if (view3dAsked) {
+        if (cl.align_only || cl.sample || cl.decode_only) throw UsageError("--view3d needs a stack to work on");
+        cl.view3d = view;
+    }
     if (cl.sample) {
         if (cl.sample->folder.empty())
             throw UsageError(sampleOptions ? "--frames, --size, --quality and --depth-truth go with --make-sample DIR"

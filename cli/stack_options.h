@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "depth3d/view3d.h"
 #include "engine/workspace.h"
 
 namespace veltran::cli {
@@ -45,6 +46,9 @@ struct CommandLine {
     bool timestamp = false;
     bool original_name = false;
     std::string prefix = "vn";
+    // --view3d: 3D views of the stack just made, with the 3D dialog's settings.
+    std::optional<View3DSettings> view3d;
+    AnaglyphMode anaglyph = AnaglyphMode::StereoPhotoMaker;
 };
 
 // Reads the arguments (without the program name); throws UsageError.

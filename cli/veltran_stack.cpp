@@ -18,6 +18,7 @@
 #include "app/io/imagefiles.h"
 #include "app/version.h"
 #include "cli/stack_options.h"
+#include "depth3d/view3d.h"
 #include "engine/align.h"
 #include "engine/errors.h"
 #include "engine/sample_series.h"
@@ -131,6 +132,22 @@ int alignFiles(Workspace& ws, std::vector<std::string>& list, const StackHooks& 
     return 0;
 }
 
+// --view3d: the 3D dialog's Go on the stack just made.
+void viewFiles(Workspace& ws, View3DSettings settings, std::vector<std::string>& list)
+{
+    View3DOutcome out;
+    try {
+        out = BnGo3DClick(ws, settings, list, View3DHooks{});
+    } catch (...) {
+        if (ws.host.progress_ready) ws.host.progress_ready();
+        throw;
+    }
+    if (!out.message.empty()) throw UserError(out.message + ".");
+    for (const auto& name : out.saved) std::printf("%s%s\n", ws.current_folder.c_str(), name.c_str());
+    std::fflush(stdout);
+    if (out.stopped) std::fprintf(stderr, "veltran-stack: stopped after %d 3D views.\n", out.rounds);
+}
+
 int stackFiles(const cli::CommandLine& cl)
 {
     // The list holds bare names; each is read from wherever the command line found it.
@@ -212,6 +229,8 @@ int stackFiles(const cli::CommandLine& cl)
     };
     // One run, nothing shown: the run may leave out what only a display or a re-run would use.
     hooks.single_run = true;
+    hooks.keep_depthmap = cl.view3d.has_value();
+    ws.anaglyph_mode = cl.anaglyph;
 
     StackOutcome out;
     try {
@@ -226,6 +245,8 @@ int stackFiles(const cli::CommandLine& cl)
     if (out.stopped)
         std::fprintf(stderr, "veltran-stack: stopped after %d of %zu frames; the result holds those.\n", out.frames_merged,
                      cl.files.size());
+    else if (cl.view3d)
+        viewFiles(ws, *cl.view3d, list);
     if (!out.left_out.empty()) {
         std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
         return 1;

@@ -61,6 +61,9 @@ struct StackHooks {
     // unless it is saved, the last frame read, the running statistics the background mode
     // does not read, and the stacks and scores once blended. The saved files are the same.
     bool single_run = false;
+    // A single run still keeps the coloured depth map: a later step of the same program reads
+    // it (the 3D views).
+    bool keep_depthmap = false;
 };
 
 // An entry the run put into the image list, in the order of insertion.

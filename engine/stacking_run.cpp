@@ -297,7 +297,8 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
     const int noise = fieldvalue(s.noise);
     if (textabove(s.noise, "0")) suppressnoise(ws, noise);
     if (s.patches != "0" && textabove(s.noise, "1")) reshapepatches(ws, fieldvalue(s.patches), noise);
-    makedepthmap(ws, noise, s.weighted_percent, !hooks.single_run || ws.auto_save_depthmap || hooks.show_overlay);
+    makedepthmap(ws, noise, s.weighted_percent,
+                 !hooks.single_run || hooks.keep_depthmap || ws.auto_save_depthmap || hooks.show_overlay);
     show(hooks, ws.bmp_result);
 
     // The overlay exists only to be looked at; without an image window it is not made.
