@@ -29,6 +29,11 @@ void smoothdepth(Image& depthindex);
 // limit get the farthest depth, 255.
 void sinkbackground(Image& depthindex, std::uint8_t contrastLimit);
 
+// The depth codes the projection reads, as a grey plane: the depth byte of the depth index
+// with unreliable pixels sunk (when asked) and smoothed twice, the bytes sinkbackground and
+// smoothdepth would leave there, while the depth index itself stays as it is.
+Image projectiondepth(const Image& depthindex, bool sink, std::uint8_t contrastLimit);
+
 // What the projection takes from the 3D dialog, already converted.
 struct ProjectionSettings {
     long double x_angle = 0;       // α, degrees about the horizontal axis (Edx)
@@ -74,10 +79,14 @@ struct ViewGeometry {
     bool bottom_to_top = false;  // row order
 };
 
-// `rotate` (projection job): right and left views of `colours` (the result, read through the
-// depth index) drawn over `canvas` (the background, or a picture in the background colour).
-// All pictures have the same size; the left view is made and drawn only with stereo.
-void rotate(const Image& colours, const Image& depthindex, Image canvas, const ProjectionSettings& settings,
+// `rotate` (projection job): right and left views of `colours` (the result) drawn over
+// `canvas` (the background, or a picture in the background colour), each pixel at the depth
+// code of `depth` (a grey plane) and drawn or not by its score in the depth index's blue
+// byte. All pictures have the same size; the left view is made and drawn only with stereo.
+void rotate(const Image& colours, const Image& depthindex, const Image& depth, const Image& canvas,
+            const ProjectionSettings& settings, Image& right, Image& left);
+// The same with the depth codes of the depth index's red byte as they are.
+void rotate(const Image& colours, const Image& depthindex, const Image& canvas, const ProjectionSettings& settings,
             Image& right, Image& left);
 
 }  // namespace veltran

@@ -5,6 +5,7 @@
 // size, so the views are those of the literal projection byte for byte.
 #include "depth3d/projection_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/row_clones.h"
@@ -14,52 +15,76 @@ namespace veltran {
 namespace {
 
 constexpr double kDoubt = 1e-6;
+constexpr double kLarge = 1e7;
+// Adding and taking away 1.5 · 2^52 rounds a double below 2^51 to the nearest whole number,
+// halves to even, in any vector lane.
+constexpr double kRound = 6755399441055744.0;
 
 struct RowMath {
     double cx, cy, cosx, sinx, cosz, sinz, cosr, sinr, cosl, sinl, p, zlen;
-    bool perspective;
+    double shift;
 };
 
-// Rounded to nearest, halves to even, and whether the value lies too close to a half-way
-// point for double precision to decide (or is so large, or not a number, that the literal
-// computation should say what it becomes).
-inline double roundchecked(double v, std::uint8_t& doubt)
+// Rounded to nearest, halves to even; `doubt` becomes non-zero when the value lies too close
+// to a half-way point for double precision to decide, or is so large (or not a number) that
+// the literal computation should say what it becomes.
+inline double roundchecked(double v, std::int32_t& doubt)
 {
-    const double r = std::nearbyint(v);
-    doubt |= std::uint8_t((std::fabs(std::fabs(v - r) - 0.5) < kDoubt) | !(std::fabs(v) <= 1e7));
+    // |v − r| never exceeds one half; near it, v lies near a half-way point.
+    const double r = (v + kRound) - kRound;
+    doubt |= std::int32_t(std::fabs(v - r) > 0.5 - kDoubt) | std::int32_t(!(std::fabs(v) <= kLarge));
     return r;
 }
 
-VELTRAN_ROW_CLONES
-void rowmath(const RowMath& m, int n, double y, const double* z, double* vr, double* vl, double* vh,
-             std::uint8_t* doubt)
+// A value that converts to a whole number safely, whatever it is (not a number included).
+inline double bounded(double v)
+{
+    v = v > -1e9 ? v : -1e9;
+    return v < 1e9 ? v : 1e9;
+}
+
+// The projection of a row rearranged for speed (double rounding errors stay far below the
+// doubt margin, so any arrangement decides alike): with X = x − cx and Y = y − cy,
+//   column right = cx + X1·cosβ_R + Y1·sinα·sinβ_R − z·cosα·sinβ_R   (left likewise),
+//   height        = cy − Y1·cosα − z·sinα,
+//   depth D       = X1·sinβ_R − Y1·sinα·cosβ_R + z·cosα·cosβ_R,
+// where X1 and Y1 are the pixel turned about the z axis.
+template <bool Perspective>
+VELTRAN_ROW_CLONES void rowmath(const RowMath& m, int n, double y, const double* z, std::int32_t* xr, std::int32_t* xl,
+                                std::int32_t* hh, std::int32_t* doubt)
 {
     const double Y = y - m.cy;
     const double Ysz = Y * m.sinz, Ycz = Y * m.cosz;
+    const double sxsr = m.sinx * m.sinr, sxsl = m.sinx * m.sinl, sxcr = m.sinx * m.cosr;
+    const double kr = -m.cosx * m.sinr, kl = -m.cosx * m.sinl, kd = m.cosx * m.cosr;
     for (int x = 0; x < n; ++x) {
         const double X = double(x) - m.cx;
         const double X1 = X * m.cosz + Ysz;
         const double Y1 = Ycz - X * m.sinz;
-        const double Y2 = Y1 * m.cosx + z[x] * m.sinx;
-        const double Z2 = z[x] * m.cosx - Y1 * m.sinx;
-        const double XA = X1 * m.cosr - Z2 * m.sinr;
-        const double D = Z2 * m.cosr + X1 * m.sinr;
-        const double XB = X1 * m.cosl - Z2 * m.sinl;
-        std::uint8_t dbt = 0;
-        double xr = roundchecked(m.cx + XA, dbt);
-        double xl = roundchecked(m.cx + XB, dbt);
-        double h = roundchecked(m.cy - Y2, dbt);
-        if (m.perspective) {
+        const double zx = z[x];
+        std::int32_t dbt = 0;
+        double vr = roundchecked(m.cx + X1 * m.cosr + Y1 * sxsr + zx * kr, dbt);
+        double vl = roundchecked(m.cx + X1 * m.cosl + Y1 * sxsl + zx * kl, dbt);
+        double vh = roundchecked(m.cy - Y1 * m.cosx - zx * m.sinx, dbt);
+        if constexpr (Perspective) {
+            const double D = X1 * m.sinr - Y1 * sxcr + zx * kd;
             const double f = 1 - m.p * D / m.zlen;
-            h = roundchecked((h - m.cy) * f + m.cy, dbt);
-            xr = roundchecked((xr - m.cx) * f + m.cx, dbt);
-            xl = roundchecked((xl - m.cx) * f + m.cx, dbt);
+            vh = roundchecked((vh - m.cy) * f + m.cy, dbt);
+            vr = roundchecked((vr - m.cx) * f + m.cx, dbt);
+            vl = roundchecked((vl - m.cx) * f + m.cx, dbt);
         }
-        vr[x] = xr;
-        vl[x] = xl;
-        vh[x] = h;
+        // Doubtful values are replaced afterwards; the others are whole and small.
+        xr[x] = std::int32_t(bounded(vr + m.shift));
+        xl[x] = std::int32_t(bounded(vl - m.shift));
+        hh[x] = std::int32_t(bounded(vh));
         doubt[x] = dbt;
     }
+}
+
+std::int32_t held(long long v)
+{
+    constexpr long long limit = 1LL << 30;
+    return std::int32_t(v < -limit ? -limit : v > limit ? limit : v);
 }
 
 }  // namespace
@@ -67,39 +92,33 @@ void rowmath(const RowMath& m, int n, double y, const double* z, double* vr, dou
 RowProjector::RowProjector(const ViewGeometry& geometry) : g_(geometry)
 {
     for (int code = 0; code < 256; ++code) depth_[code] = double(g_.depthof(std::uint8_t(code)));
-    const std::size_t n = std::size_t(g_.width);
-    z_.resize(n);
-    vr_.resize(n);
-    vl_.resize(n);
-    vh_.resize(n);
-    doubt_.resize(n);
+    z_.resize(std::size_t(g_.width));
+    doubt_.resize(std::size_t(g_.width));
 }
 
-void RowProjector::projectrow(const std::uint8_t* indexRow, int y, ProjectedRow& out)
+void RowProjector::projectrow(const std::uint8_t* codes, int y, ProjectedRow& out)
 {
     const int n = g_.width;
     const std::size_t size = std::size_t(n);
     out.x_right.resize(size);
     out.x_left.resize(size);
     out.h.resize(size);
-    for (int x = 0; x < n; ++x) z_[std::size_t(x)] = depth_[indexRow[3 * x + 2]];
-    RowMath m{double(g_.cx),          double(g_.cy),          double(g_.cos_x), double(g_.sin_x),
-              double(g_.cos_z),       double(g_.sin_z),       double(g_.cos_r), double(g_.sin_r),
-              double(g_.cos_l),       double(g_.sin_l),       double(g_.set.perspective), double(g_.zlen),
-              g_.set.perspective > 0.001L && g_.zlen != 0};
-    rowmath(m, n, double(y), z_.data(), vr_.data(), vl_.data(), vh_.data(), doubt_.data());
-    const long long shift = g_.set.shift;
+    for (int x = 0; x < n; ++x) z_[std::size_t(x)] = depth_[codes[x]];
+    const std::int32_t shift = std::int32_t(std::clamp(g_.set.shift, -(1 << 29), 1 << 29));
+    const RowMath m{double(g_.cx),    double(g_.cy),    double(g_.cos_x),           double(g_.sin_x),
+                    double(g_.cos_z), double(g_.sin_z), double(g_.cos_r),           double(g_.sin_r),
+                    double(g_.cos_l), double(g_.sin_l), double(g_.set.perspective), double(g_.zlen),
+                    double(shift)};
+    if (g_.set.perspective > 0.001L && g_.zlen != 0)
+        rowmath<true>(m, n, double(y), z_.data(), out.x_right.data(), out.x_left.data(), out.h.data(), doubt_.data());
+    else
+        rowmath<false>(m, n, double(y), z_.data(), out.x_right.data(), out.x_left.data(), out.h.data(), doubt_.data());
     for (std::size_t x = 0; x < size; ++x) {
-        if (doubt_[x]) {
-            const ProjectedPoint p = g_.project(int(x), y, g_.depthof(indexRow[3 * x + 2]));
-            out.x_right[x] = p.x_right;
-            out.x_left[x] = p.x_left;
-            out.h[x] = p.h;
-        } else {
-            out.x_right[x] = static_cast<long long>(vr_[x]) + shift;
-            out.x_left[x] = static_cast<long long>(vl_[x]) - shift;
-            out.h[x] = static_cast<long long>(vh_[x]);
-        }
+        if (!doubt_[x]) continue;
+        const ProjectedPoint p = g_.project(int(x), y, g_.depthof(codes[x]));
+        out.x_right[x] = held(p.x_right);
+        out.x_left[x] = held(p.x_left);
+        out.h[x] = held(p.h);
     }
 }
 

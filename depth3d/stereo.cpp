@@ -3,6 +3,8 @@
 // matrix and the optimised variant of it reduce ghosting with ordinary red-cyan glasses.
 #include "depth3d/stereo.h"
 
+#include "depth3d/channel_planes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -30,26 +32,30 @@ AnaglyphMatrix anaglyphmatrix(AnaglyphMode mode)
 
 namespace {
 
-// Sums below 1000 (negative ones too) give 0 and sums from 255000 on give 255; the others lie
-// where the quotient is exact in single precision, which lets the division run in vector lanes.
-inline std::uint8_t channel(int sum)
+// The channel of a weighted sum: sums below 1000 (negative ones too) give 0 and those from
+// 255000 on give 255. In between the single-precision quotient is exact enough to truncate
+// (float holds the sum exactly, and k + 999/1000 never rounds up to k + 1 below 256), which
+// lets the division run in vector lanes.
+inline std::int32_t channel(std::int32_t sum)
 {
-    if (sum < 1000) return 0;
-    if (sum >= 255000) return 255;
-    return std::uint8_t(int(float(sum) / 1000.0f));
+    const std::int32_t q = std::int32_t(float(sum < 0 ? 0 : sum) / 1000.0f);
+    return q > 255 ? 255 : q;
 }
 
+// One output channel of a row from the six input planes.
 VELTRAN_ROW_CLONES
-void mixrow(const int* m, const std::uint8_t* L, const std::uint8_t* R, std::uint8_t* out, int width)
+void mixplane(const int* m, const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+              const std::uint8_t* __restrict c, const std::uint8_t* __restrict d, const std::uint8_t* __restrict e,
+              const std::uint8_t* __restrict f, std::uint8_t* __restrict out, int width)
 {
-    for (int x = 0; x < width; ++x) {
-        const int lb = L[3 * x], lg = L[3 * x + 1], lr = L[3 * x + 2];
-        const int rb = R[3 * x], rg = R[3 * x + 1], rr = R[3 * x + 2];
-        out[3 * x + 2] = channel(m[0] * lr + m[1] * lg + m[2] * lb + m[3] * rr + m[4] * rg + m[5] * rb);
-        out[3 * x + 1] = channel(m[6] * lr + m[7] * lg + m[8] * lb + m[9] * rr + m[10] * rg + m[11] * rb);
-        out[3 * x] = channel(m[12] * lr + m[13] * lg + m[14] * lb + m[15] * rr + m[16] * rg + m[17] * rb);
-    }
+    const int w0 = m[0], w1 = m[1], w2 = m[2], w3 = m[3], w4 = m[4], w5 = m[5];
+    for (int x = 0; x < width; ++x)
+        out[x] = std::uint8_t(channel(w0 * a[x] + w1 * b[x] + w2 * c[x] + w3 * d[x] + w4 * e[x] + w5 * f[x]));
 }
+
+}  // namespace
+
+namespace {
 
 void requireSameShape(const Image& a, const Image& b, const char* what)
 {
@@ -62,8 +68,19 @@ void requireSameShape(const Image& a, const Image& b, const char* what)
 void mixviews(const AnaglyphMatrix& m, const Image& left, const Image& right, Image& out)
 {
     requireSameShape(left, right, "mixviews");
-    out.reshape(right.width(), right.height());
-    for (int y = 0; y < right.height(); ++y) mixrow(m.data(), left.row(y), right.row(y), out.row(y), right.width());
+    const int w = right.width();
+    out.reshape(w, right.height());
+    // Planes: left red, green, blue, right red, green, blue (the matrix's order), then the
+    // output's red, green, blue.
+    std::vector<std::uint8_t> planes(std::size_t(9) * std::size_t(w));
+    std::uint8_t* p[9];
+    for (int k = 0; k < 9; ++k) p[k] = planes.data() + std::size_t(k) * std::size_t(w);
+    for (int y = 0; y < right.height(); ++y) {
+        splitchannels(left.row(y), w, p[2], p[1], p[0]);
+        splitchannels(right.row(y), w, p[5], p[4], p[3]);
+        for (int c = 0; c < 3; ++c) mixplane(m.data() + 6 * c, p[0], p[1], p[2], p[3], p[4], p[5], p[6 + c], w);
+        joinchannels(out.row(y), w, p[8], p[7], p[6]);
+    }
 }
 
 void interlaceviews(const Image& a, Image& b)

@@ -1,6 +1,6 @@
 // `BnGo3DClick`: one or more rounds of projection, each saved, listed and shown in the layout
-// the dialog asks for. The depth index is smoothed (and its unreliable pixels sunk) for the
-// run only: it is restored at the end, also when a field's text ends the run early.
+// the dialog asks for. The projection reads smoothed depth codes of its own (unreliable
+// pixels sunk to the back), so the stack's depth index never changes.
 #include <algorithm>
 #include <cmath>
 
@@ -16,18 +16,6 @@
 namespace veltran {
 
 namespace {
-
-// Keeps the depth index of the stack while the run works on a smoothed copy in its place.
-class DepthIndexBackup {
-public:
-    explicit DepthIndexBackup(Workspace& ws) : ws_(ws) { ws_.bmp_undo_depth = ws_.bmp_depthindex; }
-    ~DepthIndexBackup() { ws_.bmp_depthindex = ws_.bmp_undo_depth; }
-    DepthIndexBackup(const DepthIndexBackup&) = delete;
-    DepthIndexBackup& operator=(const DepthIndexBackup&) = delete;
-
-private:
-    Workspace& ws_;
-};
 
 class Round {
 public:
@@ -87,7 +75,7 @@ public:
         switch (set_.layout) {
         case StereoLayout::Anaglyph: {
             ws_.load_width = std::uint16_t(W);
-            Image mixed;
+            Image& mixed = ws_.bmp_scratch;
             mixviews(anaglyphmatrix(ws_.anaglyph_mode), L, R, mixed);
             const std::string saved = publish(mixed, name("recy_", floatvalue(set_.y, ws_.decimal_comma)));
             ws_.last_operation = 0;
@@ -166,19 +154,17 @@ private:
     View3DOutcome& out_;
 };
 
-// The empty canvas of the views: the stacking background, or the chosen colour.
-Image viewcanvas(const Workspace& ws, const View3DSettings& set)
+// The empty canvas of the views: the stacking background, or the chosen colour (black when
+// there is no background of the result's size) painted into the scratch picture.
+const Image& viewcanvas(Workspace& ws, const View3DSettings& set)
 {
     const int w = ws.bmp_result.width(), h = ws.bmp_result.height();
-    Image canvas;
     if (!set.colour_background && ws.bmp_background.width() == w && ws.bmp_background.height() == h &&
-        !ws.bmp_background.isGrey()) {
-        canvas = ws.bmp_background;
-    } else {
-        canvas = Image(w, h);
-        if (set.colour_background) fillbmp(canvas, set.background_colour);
-    }
-    return canvas;
+        !ws.bmp_background.isGrey())
+        return ws.bmp_background;
+    ws.bmp_scratch.reshape(w, h);
+    fillbmp(ws.bmp_scratch, set.colour_background ? set.background_colour : 0);
+    return ws.bmp_scratch;
 }
 
 long double stepped(const std::string& field, const std::string& step, bool decimalComma)
@@ -217,15 +203,14 @@ View3DOutcome BnGo3DClick(Workspace& ws, View3DSettings& set, std::vector<std::s
     ws.result_width = ws.bmp_result.width();
 
     ProgressRun progress(ws, "Generating 3D views", std::max(1, repeats + 1));
-    DepthIndexBackup backup(ws);
-    if (set.sink_low_contrast && !set.colour_background) sinkbackground(ws.bmp_depthindex, limit);
-    smoothdepth(ws.bmp_depthindex);
+    // The projection reads smoothed depth codes (with the unreliable pixels sunk) of its
+    // own, so the stack's depth index stays as it is, also when a field ends the run early.
+    const Image depth = projectiondepth(ws.bmp_depthindex, set.sink_low_contrast && !set.colour_background, limit);
 
     Round round(ws, set, list, hooks, out);
     for (int counter = 0;;) {
         ws.load_width = std::uint16_t(ws.result_width);
         ws.load_height = std::uint16_t(ws.bmp_result.height());
-        ws.bmp_overlay = ws.bmp_result;
         const long double y = floatvalue(set.y, dc);
         const long double aspect = set.stereo ? floatvalue(set.viewing_angle, dc) : 0;
         const long double A = set.stereo ? y - aspect / 2 : y;
@@ -246,7 +231,9 @@ View3DOutcome BnGo3DClick(Workspace& ws, View3DSettings& set, std::vector<std::s
         ps.every_pixel = !set.colour_background;
         ps.contrast_limit = limit;
         ps.stacked_count = ws.stacked_count;
-        rotate(ws.bmp_overlay, ws.bmp_depthindex, viewcanvas(ws, set), ps, ws.bmp_view_right, ws.bmp_view_left);
+        // The colours come from the result itself (relief shading, when it comes, will put a
+        // shaded copy in bmp_overlay and take the colours from there).
+        rotate(ws.bmp_result, ws.bmp_depthindex, depth, viewcanvas(ws, set), ps, ws.bmp_view_right, ws.bmp_view_left);
 
         if (set.stereo)
             round.layout(ws.bmp_view_right, ws.bmp_view_left, A, B, counter);

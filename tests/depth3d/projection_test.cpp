@@ -23,10 +23,10 @@ ProjectionSettings stereoSettings(long double y = 0, long double aspect = 3)
     return s;
 }
 
-Image randomPicture(int w, int h, std::uint32_t seed)
+Image randomPicture(int w, int h, std::uint32_t seed, PixelFormat format = PixelFormat::Bgr24)
 {
     std::mt19937 rng(seed);
-    Image img(w, h);
+    Image img(w, h, format);
     for (int y = 0; y < h; ++y)
         for (std::size_t i = 0; i < img.rowBytes(); ++i) img.row(y)[i] = std::uint8_t(rng());
     return img;
@@ -99,7 +99,7 @@ TEST(Projection, RowProjectionEqualsLiteralProjection)
         {30, 12.5L, 7, 3, 0, 0, 40}, {359, 180, 90, 6, 0.3L, -4, 60}, {45, 45, 45, 3, 1.5L, 0, 40}, {0, 90, 0, 3, 0, 0, 0},
         {10, -20, 0, 1.5L, 0.5L, 0, 0},
     };
-    const Image index = randomPicture(61, 17, 7);
+    const Image index = randomPicture(61, 17, 7, PixelFormat::Grey8);  // depth codes
     for (const Case& c : cases) {
         ProjectionSettings s = stereoSettings(c.y, c.aspect);
         s.x_angle = c.x;
@@ -113,12 +113,91 @@ TEST(Projection, RowProjectionEqualsLiteralProjection)
         for (int y = 0; y < index.height(); ++y) {
             projector.projectrow(index.row(y), y, row);
             for (int x = 0; x < index.width(); ++x) {
-                const ProjectedPoint p = g.project(x, y, g.depthof(index.row(y)[3 * x + 2]));
+                const ProjectedPoint p = g.project(x, y, g.depthof(index.grey(x, y)));
                 ASSERT_EQ(row.x_right[std::size_t(x)], p.x_right) << "x " << x << " y " << y << " angle " << double(c.x);
                 ASSERT_EQ(row.x_left[std::size_t(x)], p.x_left) << "x " << x << " y " << y;
                 ASSERT_EQ(row.h[std::size_t(x)], p.h) << "x " << x << " y " << y;
             }
         }
+    }
+}
+
+// The projection as its rules say it, one pixel and one block after another.
+static void literalRotate(const Image& colours, const Image& index, const Image& canvas, const ProjectionSettings& set,
+                          Image& right, Image& left)
+{
+    right = canvas;
+    left = canvas;
+    const int W = colours.width(), H = colours.height(), s = set.seam;
+    const ViewGeometry g(set, W, H);
+    const int q = g.fill, r = g.bottom_to_top ? -1 : 1, c = g.right_to_left ? -1 : 1, behind = g.right_to_left ? 1 : -1;
+    for (int y = g.bottom_to_top ? H - s - 6 : s + 6; s + 5 < y && y < H - s - 5; y += r)
+        for (int x = g.right_to_left ? W - s - 6 : s + 6; s + 5 < x && x < W - s - 5; x += c) {
+            const Image::Bgr px = index.pixel(x, y);
+            if (!set.every_pixel && px.b <= set.contrast_limit) continue;
+            const ProjectedPoint p = g.project(x, y, g.depthof(px.r));
+            if (!(s + 1 < p.h && p.h < H - s - 2 && s < p.x_right && p.x_right < W - s - 1)) continue;
+            const long long t = H - p.h;
+            const auto draw = [&](Image& view, long long xt) {
+                view.setPixel(int(xt), int(t), colours.pixel(x, y));
+                for (int k = 0; k < q; ++k)
+                    for (int i = 0; i < q; ++i) {
+                        const long long sx = x + behind + i, tx = xt + behind + i, ty = t + static_cast<long long>(k) * r;
+                        if (sx >= 0 && sx < W && tx >= 0 && tx < view.width() && ty >= 0 && ty < H)
+                            view.setPixel(int(tx), int(ty), colours.pixel(int(sx), y));
+                    }
+            };
+            draw(right, p.x_right);
+            if (set.stereo && s < p.x_left && p.x_left < W - s - 1) draw(left, p.x_left);
+        }
+}
+
+// Depth codes in smooth patches with noise at their edges, scores random: long runs of
+// neighbouring pixels and many breaks.
+static Image patchyIndex(int w, int h, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    Image index(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int patch = (x / 9 + y / 7) % 4;
+            const std::uint8_t code = std::uint8_t(patch == 3 ? rng() : patch * 80);
+            index.setPixel(x, y, {std::uint8_t(rng() % 12), 0, code});
+        }
+    return index;
+}
+
+TEST(Projection, ViewsEqualTheProjectionDrawnPixelByPixel)
+{
+    struct Case {
+        long double x, y, z, aspect, perspective;
+        int seam, shift;
+        bool stereo, everyPixel;
+    } cases[] = {
+        {0, 0, 0, 3, 0, 1, 0, true, true},      {0, 0, 0, 3, 0.5L, 1, 0, true, true},  {0, 0, 0, 0, 0, 0, 0, false, true},
+        {25, 10, 5, 3, 0, 3, 4, true, true},     {340, 200, 0, 6, 0.2L, 2, -3, true, false},
+        {0, 180, 0, 3, 0, 12, 0, true, true},    {90, 0, 0, 3, 0, 7, 0, false, true},
+        {10, -30, 45, 3, 1.0L, 1, 30, true, true},
+    };
+    const Image colours = randomPicture(71, 53, 21);
+    const Image index = patchyIndex(71, 53, 5);
+    const Image canvas = filled(71, 53, {7, 8, 9});
+    for (const Case& c : cases) {
+        ProjectionSettings set = stereoSettings(c.y, c.aspect);
+        set.x_angle = c.x;
+        set.z_angle = c.z;
+        set.perspective = c.perspective;
+        set.seam = std::uint16_t(c.seam);
+        set.shift = c.shift;
+        set.stereo = c.stereo;
+        set.every_pixel = c.everyPixel;
+        set.contrast_limit = 5;
+        set.stacked_count = 7;
+        Image right, left, wantRight, wantLeft;
+        rotate(colours, index, canvas, set, right, left);
+        literalRotate(colours, index, canvas, set, wantRight, wantLeft);
+        EXPECT_EQ(right, wantRight) << "angles " << double(c.x) << " " << double(c.y) << " seam " << c.seam;
+        if (c.stereo) EXPECT_EQ(left, wantLeft) << "angles " << double(c.x) << " " << double(c.y) << " seam " << c.seam;
     }
 }
 
@@ -202,14 +281,25 @@ static void literalChannelFilter(Image& img, int amount, int step, int offset)
 
 TEST(DepthSmoothing, InPlaceFilterFollowsItsDefinition)
 {
-    for (const int amount : {-100, -40, 60, 0}) {
-        Image img = randomPicture(23, 13, std::uint32_t(100 + amount));
+    for (const int amount : {-100, -40, 60, 0})
+        for (const int w : {23, 24, 6}) {
+        Image img = randomPicture(w, 13 + w % 2, std::uint32_t(100 + amount));
         Image expected = img;
         literalChannelFilter(expected, amount == 0 ? 0 : amount, 3, 2);
         if (amount == 0) expected = img;
         channelfilter(img, img, amount, 3, 2);
-        EXPECT_EQ(img, expected) << "amount " << amount;
-    }
+        EXPECT_EQ(img, expected) << "amount " << amount << " width " << w;
+        }
+    // smoothdepth is the filter twice on the depth byte.
+    for (const int w : {5, 6, 7, 40, 41})
+        for (const int h : {4, 5, 6, 9}) {
+            Image img = randomPicture(w, h, std::uint32_t(w * h));
+            Image expected = img;
+            literalChannelFilter(expected, -100, 3, 2);
+            literalChannelFilter(expected, -100, 3, 2);
+            smoothdepth(img);
+            EXPECT_EQ(img, expected) << w << " × " << h;
+        }
     // Into another picture every read sees the source.
     const Image src = randomPicture(23, 13, 5);
     Image dst;

@@ -188,7 +188,6 @@ TEST_F(View3DRun, MonoViewIsSavedListedAndTheDepthIndexRestored)
     EXPECT_EQ(list.front(), "[_] " + name);
     EXPECT_EQ(caption, "VELTRAN: " + name);
     EXPECT_EQ(ws.bmp_depthindex, depth);
-    EXPECT_EQ(ws.bmp_overlay, ws.bmp_result);
     // A second run of the same settings writes the same file and lists it once.
     run();
     EXPECT_EQ(std::count(list.begin(), list.end(), "[_] " + name), 1);

@@ -1,0 +1,158 @@
+// Speed of the 3D dialog's default Go (a red-cyan anaglyph of the stereo pair) on a 6000 ×
+// 4000 stack, next to decoding one JPEG of that size with the program's loader, so the ratio
+// can be read off; and the steps of the run one by one.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "app/io/codecs.h"
+#include "depth3d/projection.h"
+#include "depth3d/stereo.h"
+#include "depth3d/view3d.h"
+#include "engine/pixgraph.h"
+#include "engine/sample_series.h"
+#include "engine/stacking.h"
+#include "engine/workspace.h"
+
+using namespace veltran;
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+// A real stack: the sample series rendered at 6000 × 4000 and stacked with the default
+// settings, so the depth index has the noise, unreliable patches and edges of a real one;
+// and the result as a camera JPEG (quality 95) for the decoding figure.
+struct Stack {
+    Image result, depthindex, background;
+    Bytes jpeg;
+};
+
+const Stack& stack()
+{
+    static const Stack s = [] {
+        SampleSeriesSettings set;
+        set.width = kWidth;
+        set.height = kHeight;
+        set.frames = 10;
+        const SampleScene scene = rendersamplescene(set);
+        Workspace ws;
+        ws.output_format = ".jpg";
+        std::vector<std::string> list;
+        for (int i = 0; i < set.frames; ++i) list.push_back("[X] " + sampleframename(i));
+        StackHooks hooks;
+        hooks.load = [&scene](Workspace& w, const std::string& name) {
+            w.bmp_load = sampleframe(scene, std::stoi(name.substr(7, 2)) - 1);
+        };
+        hooks.save = [](Workspace& w, const Image&, const std::string& name) { w.last_saved_name = name; };
+        hooks.single_run = true;
+        hooks.keep_depthmap = true;
+        BnGoStackClick(ws, list, hooks);
+        Stack out;
+        out.result = ws.bmp_result;
+        out.depthindex = ws.bmp_depthindex;
+        out.background = ws.bmp_background;
+        out.jpeg = encodeJpeg(out.result, JpegSettings{95});
+        return out;
+    }();
+    return s;
+}
+
+Workspace& workspace()
+{
+    static Workspace ws = [] {
+        Workspace w;
+        const Stack& s = stack();
+        w.bmp_result = s.result;
+        w.bmp_depthindex = s.depthindex;
+        w.bmp_background = s.background;
+        w.result_ready = w.depthmap_ready = true;
+        w.stacked_count = 10;
+        w.output_format = ".jpg";
+        return w;
+    }();
+    return ws;
+}
+
+void BM_DecodeJpeg(benchmark::State& state)
+{
+    const Bytes& jpeg = stack().jpeg;
+    for (auto _ : state) benchmark::DoNotOptimize(decodeJpeg(jpeg, "frame.jpg"));
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
+
+// The default Go without writing the file: the depth codes with unreliable pixels sunk and
+// smoothed twice, both views projected, the anaglyph mixed.
+void BM_AnaglyphPictures(benchmark::State& state)
+{
+    Workspace& ws = workspace();
+    ProjectionSettings ps;
+    ps.view_right = -1.5L;
+    ps.view_left = 1.5L;
+    ps.contrast_limit = 3;
+    ps.stacked_count = ws.stacked_count;
+    for (auto _ : state) {
+        const Image depth = projectiondepth(ws.bmp_depthindex, true, 3);
+        rotate(ws.bmp_result, ws.bmp_depthindex, depth, ws.bmp_background, ps, ws.bmp_view_right, ws.bmp_view_left);
+        mixviews(anaglyphmatrix(ws.anaglyph_mode), ws.bmp_view_left, ws.bmp_view_right, ws.bmp_scratch);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_AnaglyphPictures)->Unit(benchmark::kMillisecond);
+
+// The whole Go as the dialog runs it, the anaglyph written as a JPEG into a memory-backed folder.
+void BM_AnaglyphGo(benchmark::State& state)
+{
+    Workspace& ws = workspace();
+    const std::filesystem::path folder =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm/veltran-bench-3d" : std::filesystem::temp_directory_path() / "veltran-bench-3d";
+    std::filesystem::create_directories(folder);
+    ws.current_folder = folder.string() + "/";
+    for (auto _ : state) {
+        View3DSettings set;
+        std::vector<std::string> list;
+        BnGo3DClick(ws, set, list, View3DHooks{});
+    }
+    std::filesystem::remove_all(folder);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_AnaglyphGo)->Unit(benchmark::kMillisecond);
+
+// The steps alone.
+void BM_ProjectionDepth(benchmark::State& state)
+{
+    const Image& index = stack().depthindex;
+    for (auto _ : state) benchmark::DoNotOptimize(projectiondepth(index, true, 3));
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_ProjectionDepth)->Unit(benchmark::kMillisecond);
+
+void BM_Rotate(benchmark::State& state)
+{
+    const Stack& s = stack();
+    ProjectionSettings ps;
+    ps.view_right = -1.5L + state.range(0);
+    ps.view_left = 1.5L + state.range(0);
+    ps.x_angle = state.range(0);
+    ps.perspective = state.range(1) / 100.0L;
+    ps.stacked_count = 10;
+    Image right, left;
+    for (auto _ : state) rotate(s.result, s.depthindex, s.background, ps, right, left);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Rotate)->ArgNames({"angle", "perspective"})->Args({0, 0})->Args({0, 50})->Args({20, 0})->Unit(benchmark::kMillisecond);
+
+void BM_MixViews(benchmark::State& state)
+{
+    const Stack& s = stack();
+    Image out;
+    for (auto _ : state) mixviews(anaglyphmatrix(AnaglyphMode::StereoPhotoMaker), s.result, s.background, out);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_MixViews)->Unit(benchmark::kMillisecond);
+
+}  // namespace
