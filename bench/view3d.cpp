@@ -25,7 +25,7 @@ constexpr int kWidth = 6000, kHeight = 4000;
 
 // A real stack: the sample series rendered at 6000 × 4000 and stacked with the default
 // settings, so the depth index has the noise, unreliable patches and edges of a real one;
-// and the result as a camera JPEG (quality 95) for the decoding figure.
+// the result with sensor-like noise, and as a camera JPEG (quality 95) for the decoding figure.
 struct Stack {
     Image result, depthindex, background;
     Bytes jpeg;
@@ -51,6 +51,17 @@ const Stack& stack()
         hooks.single_run = true;
         hooks.keep_depthmap = true;
         BnGoStackClick(ws, list, hooks);
+        // Camera frames carry sensor noise, and so does their stack: the rendered scene has
+        // none, which would make the JPEG unusually easy to decode.
+        std::uint32_t h = 12345;
+        for (int y = 0; y < kHeight; ++y) {
+            std::uint8_t* row = ws.bmp_result.row(y);
+            for (std::size_t i = 0; i < ws.bmp_result.rowBytes(); ++i) {
+                h = h * 1664525u + 1013904223u;
+                const int v = row[i] + int(h >> 29) - 4;
+                row[i] = std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+        }
         Stack out;
         out.result = ws.bmp_result;
         out.depthindex = ws.bmp_depthindex;
