@@ -32,13 +32,14 @@ AnaglyphMatrix anaglyphmatrix(AnaglyphMode mode)
 
 namespace {
 
-// The channel of a weighted sum: sums below 1000 (negative ones too) give 0 and those from
-// 255000 on give 255. In between the single-precision quotient is exact enough to truncate
-// (float holds the sum exactly, and k + 999/1000 never rounds up to k + 1 below 256), which
-// lets the division run in vector lanes.
+// The channel of a weighted sum: sum div 1000, 0 below 0 and 255 above 254. The quotient is
+// taken in single precision as sum · 0.001 + 0.0005, truncated: below 256 its error stays
+// under 0.00005, so the half-thousandth added lifts exact multiples of 1000 over their
+// rounding error and never lifts k + 999/1000 to k + 1 (checked for every sum the matrices can
+// give). A multiplication keeps the loop in vector lanes where a division would be slow.
 inline std::int32_t channel(std::int32_t sum)
 {
-    const std::int32_t q = std::int32_t(float(sum < 0 ? 0 : sum) / 1000.0f);
+    const std::int32_t q = std::int32_t(float(sum < 0 ? 0 : sum) * 0.001f + 0.0005f);
     return q > 255 ? 255 : q;
 }
 
