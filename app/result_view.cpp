@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <algorithm>
 #include <cmath>
 
@@ -46,6 +47,39 @@ void ResultView::paintEvent(QPaintEvent* event)
     // Shrunk pictures are smoothed; enlarged ones show their pixels as blocks.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, sx < 1.0 || sy < 1.0);
     painter.drawImage(QRectF(x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy), part);
+
+    if (ring_) {
+        // The same self-inverse maroon pen as the image window's figures.
+        painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        QPen pen(QColor(128, 0, 0));
+        pen.setWidth(std::max(1, int(std::lround(4 * sx))));
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const QRect& r = *ring_;
+        painter.drawEllipse(QRectF(r.left() * sx, r.top() * sy, r.width() * sx, r.height() * sy));
+    }
+}
+
+QRect ResultView::toDisplay(const QRect& r, int margin) const
+{
+    if (!picture_ || picture_->empty()) return {};
+    const double sx = double(width()) / picture_->width(), sy = double(height()) / picture_->height();
+    return QRect(int(std::floor(r.left() * sx)) - margin, int(std::floor(r.top() * sy)) - margin,
+                 int(std::ceil(r.width() * sx)) + 2 * margin + 1, int(std::ceil(r.height() * sy)) + 2 * margin + 1);
+}
+
+void ResultView::pictureChanged(int x0, int y0, int x1, int y1)
+{
+    if (x0 < x1 && y0 < y1) update(toDisplay(QRect(x0, y0, x1 - x0, y1 - y0), 2));
+}
+
+void ResultView::setRing(std::optional<QRect> ring)
+{
+    const double sx = picture_ && !picture_->empty() ? double(width()) / picture_->width() : 1;
+    const int margin = std::max(1, int(std::lround(4 * sx))) + 2;
+    if (ring_) update(toDisplay(*ring_, margin));
+    ring_ = ring;
+    if (ring_) update(toDisplay(*ring_, margin));
 }
 
 void ResultView::mousePressEvent(QMouseEvent* event)

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "engine/image.h"
 
@@ -18,6 +19,10 @@ public:
     // The picture shown (may be empty); it must outlive the control or be replaced.
     void setPicture(const Image* picture);
     const Image* picture() const { return picture_; }
+    // Repaints picture pixels x0 … x1 − 1, y0 … y1 − 1 after they changed.
+    void pictureChanged(int x0, int y0, int x1, int y1);
+    // The brush ring over the picture (picture pixels), painted onto the screen only, or none.
+    void setRing(std::optional<QRect> ring);
 
     // Mouse events on the picture, in control pixels.
     std::function<void(QMouseEvent*)> on_press;
@@ -31,7 +36,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    QRect toDisplay(const QRect& pictureRect, int margin) const;
     const Image* picture_ = nullptr;
+    std::optional<QRect> ring_;
 };
 
 }  // namespace veltran

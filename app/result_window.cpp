@@ -154,6 +154,8 @@ void TForm4::showPicture(const Image& image)
     pictureChanged();
 }
 
+void TForm4::pictureChanged(int x0, int y0, int x1, int y1) { Image0->pictureChanged(x0, y0, x1, y1); }
+
 void TForm4::pictureChanged()
 {
     grosskleinr();

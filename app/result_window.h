@@ -73,6 +73,8 @@ public:
     // The picture becomes a copy of `image`, displayed at the zoom.
     void showPicture(const Image& image);
     void pictureChanged();
+    // Only picture pixels x0 … x1 − 1, y0 … y1 − 1 changed (a brush stroke).
+    void pictureChanged(int x0, int y0, int x1, int y1);
     // Image1's picture.
     Image& picture1() { return picture1_; }
     void setImage1Visible(bool visible);

@@ -9,6 +9,7 @@
 #include "app/result_window.h"
 #include "depth3d/ui/form3d.h"
 #include "editing/ui/image_window.h"
+#include "editing/ui/retouch_dialogs.h"
 #include "toolkit/shellwindow.h"
 
 namespace veltran {
@@ -49,7 +50,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->formparam = shell("TFormparam", "VELTRAN  Image enhancement");
     w->form6 = shell("TForm6", "Resize image");
     w->form8 = shell("TForm8", "VELTRAN    Rename marked files");
-    w->form9 = shell("TForm9", "VELTRAN Define colour & brush");
+    w->form9 = new TForm9;
     w->form10 = shell("TForm10", "Slide show");
     w->form11 = shell("TForm11", "VELTRAN  Insert text");
     w->form12 = shell("TForm12", "VELTRAN  Scale bar");
@@ -60,7 +61,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->form18 = shell("TForm18", "VELTRAN MPO generator");
     w->formStackFolders = shell("TFormStackFolders", "VELTRAN  Stack multiple subfolders");
     w->formRelief = shell("TFormRelief", "VELTRAN  Relief parameters");
-    w->form19 = shell("TForm19", "VELTRAN   Clean background");
+    w->form19 = new TForm19;
     w->form16 = shell("TForm16", "Draw into larger frame");
     w->form3d = new TForm3d(ws);
     connectProgressWindow(ws, *w);
@@ -69,6 +70,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connectImageList(ws, *w);
     connectStackingPanel(ws, *w);
     connect3DDialog(ws, *w);
+    connectRetouching(ws, *w);
     w->form1->setHandler("Autoadjustxypositions1", [&ws, form1 = w->form1, form4 = w->form4] {
         Autoadjustxypositions1Click(ws, form1->imageList(), *form4);
     });

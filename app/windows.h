@@ -14,6 +14,8 @@ class TForm3;
 class TForm4;
 class TForm7;
 class TForm3d;
+class TForm9;
+class TForm19;
 
 struct Windows {
     TForm1* form1 = nullptr;           // main window
@@ -23,7 +25,7 @@ struct Windows {
     QWidget* formparam = nullptr;      // image enhancement
     QWidget* form6 = nullptr;          // resize
     QWidget* form8 = nullptr;          // rename marked files
-    QWidget* form9 = nullptr;          // colour and brush
+    TForm9* form9 = nullptr;           // colour and brush
     QWidget* form10 = nullptr;         // slide show
     QWidget* form11 = nullptr;         // insert text
     QWidget* form12 = nullptr;         // scale bar
@@ -34,7 +36,7 @@ struct Windows {
     QWidget* form18 = nullptr;         // MPO generator
     QWidget* formStackFolders = nullptr;  // subfolder batch
     QWidget* formRelief = nullptr;     // relief parameters
-    QWidget* form19 = nullptr;         // clean background
+    TForm19* form19 = nullptr;         // clean background
     QWidget* form16 = nullptr;         // draw into larger frame
     TForm3d* form3d = nullptr;         // 3D display
 
@@ -51,6 +53,9 @@ struct Windows {
 
 // Puts the stacking panel into the main window and connects its runs to the other windows.
 void connectStackingPanel(Workspace& ws, Windows& windows);
+
+// Connects the retouching and cloning tools with the image and result windows and their dialogs.
+void connectRetouching(Workspace& ws, Windows& windows);
 
 // Connects the 3D dialog with the result window, the image list and the image window.
 void connect3DDialog(Workspace& ws, Windows& windows);

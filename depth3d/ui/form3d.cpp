@@ -378,8 +378,15 @@ void TForm3d::setBackgroundColour(std::uint32_t colour)
     paint(PNbg, colour);
 }
 
+void TForm3d::setTargetColour(std::uint32_t colour)
+{
+    targetColour_ = colour;
+    paint(PnTarget, colour);
+}
+
 void TForm3d::PNbgClick()
 {
+    if (chooseColour) return chooseColour(false);
     const QColor initial(int(bgColour_ & 0xFF), int(bgColour_ >> 8 & 0xFF), int(bgColour_ >> 16 & 0xFF));
     if (const auto c = toolkit::chooseColour(this, initial))
         setBackgroundColour(std::uint32_t(c->red()) | std::uint32_t(c->green()) << 8 | std::uint32_t(c->blue()) << 16);
@@ -501,7 +508,9 @@ bool TForm3d::eventFilter(QObject* watched, QEvent* event)
         else if (watched == PnWhite) setBackgroundColour(kWhite);
         else if (watched == PNSilver) setBackgroundColour(kSilver);
         else if (watched == PNBlack) setBackgroundColour(kBlack);
-        else if (watched == PnTarget) {
+        else if (watched == PnTarget && chooseColour) {
+            chooseColour(true);
+        } else if (watched == PnTarget) {
             const QColor initial(int(targetColour_ & 0xFF), int(targetColour_ >> 8 & 0xFF), int(targetColour_ >> 16 & 0xFF));
             if (const auto c = toolkit::chooseColour(this, initial)) {
                 targetColour_ = std::uint32_t(c->red()) | std::uint32_t(c->green()) << 8 | std::uint32_t(c->blue()) << 16;

@@ -99,6 +99,11 @@ public:
     // The colour panels' colours (low byte red, as the views take them).
     std::uint32_t backgroundColour() const { return bgColour_; }
     void setBackgroundColour(std::uint32_t colour);
+    std::uint32_t targetColour() const { return targetColour_; }
+    void setTargetColour(std::uint32_t colour);
+    // Opens the program's colour chooser for the background (false) or the target colour
+    // (true); without it the platform's colour dialog is asked.
+    std::function<void(bool target)> chooseColour;
 
 protected:
     void showEvent(QShowEvent* event) override;
