@@ -108,6 +108,15 @@ TEST_F(RetouchingTest, PaintbrushStrokeUndoAndSaveWithNewName)
     ASSERT_EQ(messages.asked.size(), 1u);
     EXPECT_EQ(messages.asked[0].text, "Overwrite photo.jpg?");
     EXPECT_FALSE(QFile::exists(folder.filePath("photo.jpg")));
+
+    // A file the program made is overwritten without a question, in its own format.
+    ws.loaded_file_name = "vnstkd_sup1.png";
+    f3->action("Paintbrush1")->trigger();
+    stroke({{40, 20}, {42, 22}});
+    f9->BnOverwrite->click();
+    EXPECT_EQ(messages.asked.size(), 1u);
+    EXPECT_TRUE(QFile::exists(folder.filePath("vnstkd_sup1.png")));
+    EXPECT_EQ(ws.output_format, ".png");
 }
 
 TEST_F(RetouchingTest, CloneIntoTheResultRepairsItAndItsDepthMap)
