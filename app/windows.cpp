@@ -8,6 +8,7 @@
 #include "app/progress_window.h"
 #include "app/result_window.h"
 #include "depth3d/ui/form3d.h"
+#include "editing/ui/enhance_dialog.h"
 #include "editing/ui/image_window.h"
 #include "editing/ui/retouch_dialogs.h"
 #include "toolkit/shellwindow.h"
@@ -47,8 +48,8 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->form2 = shell("TForm2", "VELTRAN  Help");
     w->form3 = new TForm3(ws, w->form1);
     w->form4 = new TForm4(ws, w->form1);
-    w->formparam = shell("TFormparam", "VELTRAN  Image enhancement");
-    w->form6 = shell("TForm6", "Resize image");
+    w->form6 = new TForm6(ws);
+    w->formparam = new TFormparam(ws, w->form6);
     w->form8 = shell("TForm8", "VELTRAN    Rename marked files");
     w->form9 = new TForm9;
     w->form10 = shell("TForm10", "Slide show");
@@ -71,6 +72,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connectStackingPanel(ws, *w);
     connect3DDialog(ws, *w);
     connectRetouching(ws, *w);
+    connectEnhancement(ws, *w);
     w->form1->setHandler("Autoadjustxypositions1", [&ws, form1 = w->form1, form4 = w->form4] {
         Autoadjustxypositions1Click(ws, form1->imageList(), *form4);
     });

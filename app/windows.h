@@ -15,6 +15,8 @@ class TForm4;
 class TForm7;
 class TForm3d;
 class TForm9;
+class TFormparam;
+class TForm6;
 class TForm19;
 
 struct Windows {
@@ -22,8 +24,8 @@ struct Windows {
     QWidget* form2 = nullptr;          // help
     TForm3* form3 = nullptr;           // image window
     TForm4* form4 = nullptr;           // result window
-    QWidget* formparam = nullptr;      // image enhancement
-    QWidget* form6 = nullptr;          // resize
+    TFormparam* formparam = nullptr;   // image enhancement
+    TForm6* form6 = nullptr;           // resize
     QWidget* form8 = nullptr;          // rename marked files
     TForm9* form9 = nullptr;           // colour and brush
     QWidget* form10 = nullptr;         // slide show
@@ -53,6 +55,9 @@ struct Windows {
 
 // Puts the stacking panel into the main window and connects its runs to the other windows.
 void connectStackingPanel(Workspace& ws, Windows& windows);
+
+// Connects the enhancement dialog with the image window's "Enhance", the result window and the list.
+void connectEnhancement(Workspace& ws, Windows& windows);
 
 // Connects the retouching and cloning tools with the image and result windows and their dialogs.
 void connectRetouching(Workspace& ws, Windows& windows);

@@ -1,0 +1,123 @@
+// The enhancement of all marked files, with the checks every series operation makes first.
+#include "editing/enhance_run.h"
+
+#include <algorithm>
+#include <set>
+
+#include "app/io/imagefiles.h"
+#include "engine/errors.h"
+#include "engine/progress.h"
+
+namespace veltran {
+
+namespace {
+
+std::string sizeText(FrameSize s) { return std::to_string(s.width) + " × " + std::to_string(s.height); }
+
+// The bare name savejpg will give "enh" + name.
+std::string savedName(const Workspace& ws, const std::string& name)
+{
+    const std::string n = "enh" + name;
+    const std::string format = ws.output_format == "asis" ? formatForName(n) : ws.output_format;
+    return withoutSaveExtension(n) + format;
+}
+
+}  // namespace
+
+std::string EnhanceRunOutcome::message() const
+{
+    if (left_out.empty()) return {};
+    std::string names;
+    for (std::size_t i = 0; i < left_out.size(); ++i) names += (i ? ", " : "") + left_out[i];
+    return left_out.size() == 1 ? names + " could not be read and was left out."
+                                : names + " could not be read and were left out.";
+}
+
+EnhanceRunOutcome enhancemarked(Workspace& ws, std::vector<std::string>& list, const EnhanceSettings& settings,
+                                const EnhanceRunHooks& hooks)
+{
+    EnhanceRunOutcome out;
+    std::vector<int> marked;
+    std::set<std::string> sources;
+    for (int i = 0; i < int(list.size()); ++i)
+        if (entrymarked(list[std::size_t(i)])) {
+            marked.push_back(i);
+            sources.insert(entryname(list[std::size_t(i)]));
+        }
+    if (marked.empty()) return out;
+
+    // Before anything is written: one size for all, and no copy in place of another source.
+    std::set<std::string> unreadable;
+    std::optional<FrameSize> size;
+    for (int i : marked) {
+        const std::string name = entryname(list[std::size_t(i)]);
+        if (sources.count(savedName(ws, name)))
+            throw UserError("The enhanced copy of " + name + " would be named " + savedName(ws, name) +
+                            ", which is another marked file; unmark or rename it first.");
+        if (!hooks.probe) continue;
+        std::optional<FrameSize> s;
+        try {
+            s = hooks.probe(ws, name);
+        } catch (const UserError&) {
+            unreadable.insert(name);
+            continue;
+        }
+        if (!s) continue;
+        if (!size) {
+            size = s;
+        } else if (*s != *size) {
+            throw UserError(name + " is " + sizeText(*s) + " but the first frame is " + sizeText(*size) + ".");
+        }
+    }
+
+    ProgressRun progress(ws, "Enhancing", int(marked.size()));
+    ws.stack_prepared = false;
+    const double zoom = ws.image_zoom;
+    for (int i : marked) {
+        if (ws.stop_requested) {
+            out.stopped = true;
+            break;
+        }
+        const std::string name = entryname(list[std::size_t(i)]);
+        ws.image_zoom = zoom;
+        bool read = !unreadable.count(name);
+        if (read) {
+            try {
+                hooks.load(ws, name);
+            } catch (const UserError&) {
+                read = false;
+            }
+        }
+        if (!read) {
+            out.left_out.push_back(name);
+            progress.step();
+            continue;
+        }
+        // A file whose header did not tell its size is checked once decoded.
+        const FrameSize got{ws.bmp_load.width(), ws.bmp_load.height()};
+        if (!size) {
+            size = got;
+        } else if (got != *size) {
+            throw UserError(name + " is " + sizeText(got) + " but the first frame is " + sizeText(*size) + ".");
+        }
+        if (hooks.show_source) hooks.show_source(ws.bmp_load, name);
+        EnhanceOutcome enhanced = enhancechain(ws.bmp_load, settings, ws.decimal_comma, ws.image_zoom);
+        ws.bmp_scratch = std::move(enhanced.picture);
+        savejpg(ws, ws.bmp_scratch, "enh" + name);
+        out.saved.push_back(ws.last_saved_name);
+        const std::string entry = "[X] " + ws.last_saved_name;
+        list[std::size_t(i)] = entry;
+        if (hooks.list_replace) hooks.list_replace(i, entry);
+        if (hooks.show_result) {
+            enhanced.picture = ws.bmp_scratch;
+            hooks.show_result(enhanced);
+        }
+        if (!progress.step()) {
+            out.stopped = i != marked.back();
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace veltran
