@@ -61,7 +61,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->formMerge = shell("TFormMerge", "Merge or stitch two images");
     w->form18 = shell("TForm18", "VELTRAN MPO generator");
     w->formStackFolders = shell("TFormStackFolders", "VELTRAN  Stack multiple subfolders");
-    w->formRelief = shell("TFormRelief", "VELTRAN  Relief parameters");
+    w->formRelief = new TFormRelief;
     w->form19 = new TForm19;
     w->form16 = shell("TForm16", "Draw into larger frame");
     w->form3d = new TForm3d(ws);

@@ -14,6 +14,7 @@ class TForm3;
 class TForm4;
 class TForm7;
 class TForm3d;
+class TFormRelief;
 class TForm9;
 class TFormparam;
 class TForm6;
@@ -37,7 +38,7 @@ struct Windows {
     QWidget* formMerge = nullptr;      // merge or stitch
     QWidget* form18 = nullptr;         // MPO generator
     QWidget* formStackFolders = nullptr;  // subfolder batch
-    QWidget* formRelief = nullptr;     // relief parameters
+    TFormRelief* formRelief = nullptr; // relief parameters
     TForm19* form19 = nullptr;         // clean background
     QWidget* form16 = nullptr;         // draw into larger frame
     TForm3d* form3d = nullptr;         // 3D display

@@ -89,6 +89,43 @@ std::int32_t held(long long v)
 
 }  // namespace
 
+PointProjector::PointProjector(const ViewGeometry& g)
+    : g_(g), cx_(g.cx), cy_(g.cy), cosx_(double(g.cos_x)), sinx_(double(g.sin_x)), cosz_(double(g.cos_z)),
+      sinz_(double(g.sin_z)), cosr_(double(g.cos_r)), sinr_(double(g.sin_r)), cosl_(double(g.cos_l)),
+      sinl_(double(g.sin_l)), p_(double(g.set.perspective)), zlen_(g.zlen),
+      perspective_(g.set.perspective > 0.001L && g.zlen != 0)
+{
+}
+
+void PointProjector::place(int x, int y, long double z, std::int32_t& xr, std::int32_t& xl, std::int32_t& h) const
+{
+    const double X = x - cx_, Y = y - cy_, zd = double(z);
+    const double X1 = X * cosz_ + Y * sinz_;
+    const double Y1 = Y * cosz_ - X * sinz_;
+    std::int32_t dbt = 0;
+    double vr = roundchecked(cx_ + X1 * cosr_ + Y1 * sinx_ * sinr_ - zd * cosx_ * sinr_, dbt);
+    double vl = roundchecked(cx_ + X1 * cosl_ + Y1 * sinx_ * sinl_ - zd * cosx_ * sinl_, dbt);
+    double vh = roundchecked(cy_ - Y1 * cosx_ - zd * sinx_, dbt);
+    if (perspective_) {
+        const double D = X1 * sinr_ - Y1 * sinx_ * cosr_ + zd * cosx_ * cosr_;
+        const double f = 1 - p_ * D / zlen_;
+        vh = roundchecked((vh - cy_) * f + cy_, dbt);
+        vr = roundchecked((vr - cx_) * f + cx_, dbt);
+        vl = roundchecked((vl - cx_) * f + cx_, dbt);
+    }
+    if (dbt) {
+        const ProjectedPoint p = g_.project(x, y, z);
+        xr = held(p.x_right);
+        xl = held(p.x_left);
+        h = held(p.h);
+        return;
+    }
+    const double shift = std::clamp(g_.set.shift, -(1 << 29), 1 << 29);
+    xr = std::int32_t(vr + shift);
+    xl = std::int32_t(vl - shift);
+    h = std::int32_t(vh);
+}
+
 RowProjector::RowProjector(const ViewGeometry& geometry) : g_(geometry)
 {
     for (int code = 0; code < 256; ++code) depth_[code] = double(g_.depthof(std::uint8_t(code)));

@@ -17,6 +17,20 @@ struct ProjectedRow {
     std::vector<std::int32_t> x_right, x_left, h;  // per pixel of the row
 };
 
+// Single points at any depth, found like the rows: in double precision with the same doubt
+// margin, literally in 80-bit arithmetic where double precision cannot decide.
+class PointProjector {
+public:
+    explicit PointProjector(const ViewGeometry& geometry);
+    // Right column, left column and height of pixel (x, y) at depth z (a whole number).
+    void place(int x, int y, long double z, std::int32_t& xr, std::int32_t& xl, std::int32_t& h) const;
+
+private:
+    const ViewGeometry& g_;
+    double cx_, cy_, cosx_, sinx_, cosz_, sinz_, cosr_, sinr_, cosl_, sinl_, p_, zlen_;
+    bool perspective_;
+};
+
 class RowProjector {
 public:
     explicit RowProjector(const ViewGeometry& geometry);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,16 @@ struct View3DSettings {
     std::uint32_t background_colour = 0xC0C0C0;  // PNbg, low byte red
     bool sink_low_contrast = true;          // BGBottom (BGMid when false)
     // Hologram parameters (group GBSkeleton); the names of hologram views record them.
+    bool hologram_colour = false;           // RBcolor (RBSharp when false)
     std::string filter_radius = "2";        // Edff2
     std::string min_contrast = "10";        // EdMincont
+    std::string tolerance = "20";           // Edtolerance
+    std::uint32_t target_colour = 0x00FF00; // PnTarget, low byte red
+    bool export_layers = false;             // CBExportLayers
+    // The relief dialog's numbers.
+    std::string relief_density = "70";      // Eddotdensity
+    std::string relief_intensity = "80";    // Edintensity
+    std::string relief_overlay = "40";      // EdStructureOverlay
 };
 
 // The windows around the run; every part may stay empty (headless).
@@ -71,6 +81,12 @@ struct View3DHooks {
     std::function<void(int position, const std::string& entry)> list_insert;
     // The end of a round: the result window comes to the front.
     std::function<void()> round_done;
+    // Hologram stacking: reads a marked file (throws UserError when it cannot) and tells its
+    // size from the header where the format allows (nothing otherwise).
+    std::function<Image(const std::string& name)> read_frame;
+    std::function<std::optional<std::pair<int, int>>(const std::string& name)> frame_size;
+    // The result window's caption while a hologram is built.
+    std::function<void(const std::string& caption)> result_caption;
 };
 
 struct View3DOutcome {
@@ -79,6 +95,8 @@ struct View3DOutcome {
     std::vector<std::string> saved;   // bare names written, in order
     int rounds = 0;
     bool stopped = false;
+    std::vector<std::string> layers;    // layer bitmaps written (hologram)
+    std::vector<std::string> left_out;  // marked files that could not be read (hologram)
 };
 
 inline constexpr const char* kMissingMarked = "Missing marked images";

@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/io/codecs.h"
+#include "app/io/file_access.h"
 #include "app/io/imagefiles.h"
+#include "depth3d/hologram.h"
+#include "depth3d/relief.h"
 #include "depth3d/stereo.h"
 #include "depth3d/view3d.h"
 #include "engine/errors.h"
@@ -174,6 +178,56 @@ long double stepped(const std::string& field, const std::string& step, bool deci
 
 }  // namespace
 
+namespace {
+
+// The marked files a hologram is built from, list order; the ones whose header cannot be read
+// are left out, and a file of another size than the first is refused before anything is drawn.
+std::vector<std::string> hologramframes(const std::vector<std::string>& list, const View3DHooks& hooks,
+                                        View3DOutcome& out, std::pair<int, int>& size)
+{
+    std::vector<std::string> names;
+    std::optional<std::pair<int, int>> first;
+    std::string firstName;
+    for (const auto& entry : list) {
+        if (!entrymarked(entry)) continue;
+        const std::string name = entryname(entry);
+        std::optional<std::pair<int, int>> s;
+        try {
+            if (hooks.frame_size) s = hooks.frame_size(name);
+            if (!s) {
+                const Image frame = hooks.read_frame(name);
+                s = std::make_pair(frame.width(), frame.height());
+            }
+        } catch (const UserError&) {
+            out.left_out.push_back(name);
+            continue;
+        }
+        if (!first) {
+            first = s;
+            firstName = name;
+        } else if (*s != *first) {
+            throw UserError(name + " is " + std::to_string(s->first) + " × " + std::to_string(s->second) +
+                            " but the first frame is " + std::to_string(first->first) + " × " +
+                            std::to_string(first->second) + ".");
+        }
+        names.push_back(name);
+    }
+    if (names.size() < 2) throw UserError("A hologram needs at least two marked pictures that can be read.");
+    size = *first;
+    return names;
+}
+
+ReliefSettings reliefsettings(const View3DSettings& set)
+{
+    ReliefSettings r;
+    r.density = std::uint8_t(fieldvalue(set.relief_density));
+    r.intensity = std::uint8_t(fieldvalue(set.relief_intensity));
+    r.overlay = std::uint8_t(fieldvalue(set.relief_overlay));
+    return r;
+}
+
+}  // namespace
+
 View3DOutcome BnGo3DClick(Workspace& ws, View3DSettings& set, std::vector<std::string>& list, const View3DHooks& hooks)
 {
     View3DOutcome out;
@@ -181,36 +235,71 @@ View3DOutcome BnGo3DClick(Workspace& ws, View3DSettings& set, std::vector<std::s
         out.message = kMissingMarked;
         return out;
     }
-    if (!ws.depthmap_ready || !ws.result_ready) {
+    // A hologram is built from the marked files and needs no stack.
+    if (!set.hologram && (!ws.depthmap_ready || !ws.result_ready)) {
         out.message = kNoStack;
         return out;
     }
-    if (set.hologram) throw UserError("Hologram stacking is not available in this version.");
-    if (ws.bmp_result.empty() || ws.bmp_depthindex.width() != ws.bmp_result.width() ||
-        ws.bmp_depthindex.height() != ws.bmp_result.height())
+    if (!set.hologram && (ws.bmp_result.empty() || ws.bmp_depthindex.width() != ws.bmp_result.width() ||
+                          ws.bmp_depthindex.height() != ws.bmp_result.height()))
         throw UserError("The depth map does not belong to the stacked picture. Stack the series again.");
+    if (set.hologram && !hooks.read_frame) throw UserError("Hologram stacking needs the marked files, which cannot be read here.");
 
     const bool dc = ws.decimal_comma;
     const long double perspective = floatvalue(set.perspective, dc) / 100;
     // Every field that goes into a name is a number, so a name can never reach another folder.
     floatvalue(set.viewing_angle, dc);
+    if (set.hologram) {
+        fieldvalue(set.filter_radius);
+        fieldvalue(set.min_contrast);
+    }
     const std::uint8_t limit = contrastlimit(ws.stacking.noise);
     const int repeats = set.stepwise ? fieldvalue(set.repeats) : 0;
     if (repeats > 65534) throw UserError("At most 65534 repeats are possible.");
+
+    std::vector<std::string> frames;
+    std::pair<int, int> frameSize{0, 0};
+    HologramSettings holo;
+    if (set.hologram) {
+        frames = hologramframes(list, hooks, out, frameSize);
+        holo.colour_mode = set.hologram_colour;
+        holo.filter_radius = fieldvalue(set.filter_radius);
+        holo.min_contrast = fieldvalue(set.min_contrast);
+        holo.tolerance = set.hologram_colour ? fieldvalue(set.tolerance) : 20;
+        holo.target = {std::uint8_t(set.target_colour >> 16 & 0xFF), std::uint8_t(set.target_colour >> 8 & 0xFF),
+                       std::uint8_t(set.target_colour & 0xFF)};
+        holo.export_layers = set.export_layers;
+        holo.mean = !set.colour_background;
+    }
     if (hooks.stop_slide_show) hooks.stop_slide_show();
     if (hooks.show_result_window) hooks.show_result_window();
     // The result window's "3D view" sets the width; a later stack may have changed the result.
-    ws.result_width = ws.bmp_result.width();
+    ws.result_width = set.hologram ? frameSize.first : ws.bmp_result.width();
+    const int viewHeight = set.hologram ? frameSize.second : ws.bmp_result.height();
 
-    ProgressRun progress(ws, "Generating 3D views", std::max(1, repeats + 1));
+    const int perRound = set.hologram ? ws.marked_count + 1 : 1;
+    ProgressRun progress(ws, "Generating 3D views", std::max(1, perRound * (repeats + 1)));
     // The projection reads smoothed depth codes (with the unreliable pixels sunk) of its
     // own, so the stack's depth index stays as it is, also when a field ends the run early.
-    const Image depth = projectiondepth(ws.bmp_depthindex, set.sink_low_contrast && !set.colour_background, limit);
+    Image depth;
+    if (!set.hologram) depth = projectiondepth(ws.bmp_depthindex, set.sink_low_contrast && !set.colour_background, limit);
+    ReliefRandom reliefRandom;
 
     Round round(ws, set, list, hooks, out);
     for (int counter = 0;;) {
         ws.load_width = std::uint16_t(ws.result_width);
-        ws.load_height = std::uint16_t(ws.bmp_result.height());
+        ws.load_height = std::uint16_t(viewHeight);
+        const Image* colours = &ws.bmp_result;
+        if (set.relief && !set.hologram) {
+            if (ws.bmp_depthmap.width() != ws.bmp_result.width() || ws.bmp_depthmap.height() != ws.bmp_result.height())
+                throw UserError("The relief needs the coloured depth map of the stack. Stack the series again.");
+            ws.bmp_overlay = ws.bmp_result;
+            relief(ws.bmp_overlay, ws.bmp_depthmap, reliefsettings(set), reliefRandom);
+            colours = &ws.bmp_overlay;
+            // The relief is shown on plain grey.
+            set.colour_background = true;
+            set.background_colour = 0x7F7F7F;
+        }
         const long double y = floatvalue(set.y, dc);
         const long double aspect = set.stereo ? floatvalue(set.viewing_angle, dc) : 0;
         const long double A = set.stereo ? y - aspect / 2 : y;
@@ -224,16 +313,40 @@ View3DOutcome BnGo3DClick(Workspace& ws, View3DSettings& set, std::vector<std::s
         ps.view_right = A;
         ps.view_left = B;
         ps.zaxis_percent = fieldvalue(set.zaxis);
-        ps.seam = std::uint16_t(fieldvalue(set.seam));
+        ps.seam = std::uint16_t(set.hologram ? 0 : fieldvalue(set.seam));
         ps.perspective = perspective;
         ps.shift = shift;
         ps.stereo = set.stereo;
         ps.every_pixel = !set.colour_background;
         ps.contrast_limit = limit;
         ps.stacked_count = ws.stacked_count;
-        // The colours come from the result itself (relief shading, when it comes, will put a
-        // shaded copy in bmp_overlay and take the colours from there).
-        rotate(ws.bmp_result, ws.bmp_depthindex, depth, viewcanvas(ws, set), ps, ws.bmp_view_right, ws.bmp_view_left);
+        if (set.hologram) {
+            Image& right = ws.bmp_view_right;
+            right = Image(frameSize.first, frameSize.second);
+            if (set.colour_background)
+                fillbmp(right, set.background_colour);
+            else if (ws.bmp_background.width() == frameSize.first && ws.bmp_background.height() == frameSize.second)
+                right = ws.bmp_background;
+            if (set.stereo) ws.bmp_view_left = right;
+            if (hooks.result_caption) hooks.result_caption("VELTRAN  H o l o g r a m");
+            HologramSource source;
+            source.names = frames;
+            source.read = hooks.read_frame;
+            source.step = [&progress] { progress.step(); };
+            source.write_layer = [&ws](const Image& layer, const std::string& name) {
+                writeFileAtomically(ws.current_folder + name, encodeBmp(layer));
+            };
+            const Image noBackground;
+            const HologramOutcome h =
+                hologram(ViewGeometry(ps, frameSize.first, frameSize.second),
+                         set.colour_background ? noBackground : ws.bmp_background, holo, ws.sqrt_table,
+                         ws.stacked_count > 0 ? ws.stacked_count : int(frames.size()), source, ws.bmp_view_right,
+                         ws.bmp_view_left);
+            for (const auto& l : h.layers) out.layers.push_back(l);
+            for (const auto& l : h.left_out) out.left_out.push_back(l);
+        } else {
+            rotate(*colours, ws.bmp_depthindex, depth, viewcanvas(ws, set), ps, ws.bmp_view_right, ws.bmp_view_left);
+        }
 
         if (set.stereo)
             round.layout(ws.bmp_view_right, ws.bmp_view_left, A, B, counter);

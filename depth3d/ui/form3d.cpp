@@ -83,6 +83,30 @@ constexpr std::uint32_t kWhite = 0xFFFFFF, kSilver = 0xC0C0C0, kBlack = 0x000000
 
 }  // namespace
 
+TFormRelief::TFormRelief(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName("TFormRelief");
+    setWindowTitle("VELTRAN  Relief parameters");
+    auto* g = new QGridLayout(this);
+    Eddotdensity = edit(this, "Eddotdensity", "70");
+    Edintensity = edit(this, "Edintensity", "80");
+    EdStructureOverlay = edit(this, "EdStructureOverlay", "40");
+    g->addWidget(label(this, "Dot density (%)"), 0, 0);
+    g->addWidget(Eddotdensity, 0, 1);
+    g->addWidget(label(this, "Shadow intensity (%)"), 1, 0);
+    g->addWidget(Edintensity, 1, 1);
+    g->addWidget(label(this, "(Light coming from top left)"), 2, 0, 1, 2);
+    g->addWidget(label(this, "Structure overlay (%)"), 3, 0);
+    g->addWidget(EdStructureOverlay, 3, 1);
+    g->addWidget(label(this, "(Structure in B/W)"), 4, 0, 1, 2);
+}
+
+void TFormRelief::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) move(240, 5);
+}
+
 TForm3d::TForm3d(Workspace& ws, QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), ws_(ws)
 {
     setObjectName("TForm3d");
@@ -105,7 +129,6 @@ void TForm3d::build()
                                    "3D structure dedinges by depth maps");
     RBSkeleton = box<QRadioButton>(this, "RBSkeleton", "Hologram stacking", false,
                                    "Reads structures for a pre-set rotation angle");
-    RBSkeleton->setEnabled(false);  // comes with the hologram operation
     auto* modes = new QHBoxLayout;
     modes->addWidget(RBrotation);
     modes->addWidget(RBSkeleton);
@@ -168,7 +191,6 @@ void TForm3d::build()
     LbDistance = label(images, "Distance", "LbDistance");
     EdRLshift = edit(images, "EdRLshift", "0", "Shows image behind or in front of the screen");
     cbshadow = box<QCheckBox>(images, "cbshadow", "Relief", false, "Adds shadows to intensify contours");
-    cbshadow->setEnabled(false);  // comes with the relief operation
     img->addWidget(CB2images, 0, 0);
     img->addWidget(LbAspect, 0, 1);
     img->addWidget(EdAspect, 0, 2);
@@ -310,6 +332,9 @@ void TForm3d::connectHandlers()
         if (on) CBOnTop->setChecked(true);
     });
     connect(RBSharp, &QRadioButton::toggled, this, [this] { RBSharpClick(); });
+    connect(cbshadow, &QCheckBox::toggled, this, [this](bool on) {
+        if (relief_) relief_->setVisible(on);
+    });
     connect(BnGo3D, &QPushButton::clicked, this, [this] { BnGo3DClick(); });
     connect(Bn3Dback, &QPushButton::clicked, this, [this] { close(); });
     CBStepClick();
@@ -423,8 +448,17 @@ View3DSettings TForm3d::settings() const
     s.colour_background = CBCol->isChecked();
     s.background_colour = bgColour_;
     s.sink_low_contrast = BGBottom->isChecked();
+    s.hologram_colour = RBcolor->isChecked();
     s.filter_radius = text(Edff2);
     s.min_contrast = text(EdMincont);
+    s.tolerance = text(Edtolerance);
+    s.target_colour = targetColour_;
+    s.export_layers = CBExportLayers->isChecked();
+    if (relief_) {
+        s.relief_density = text(relief_->Eddotdensity);
+        s.relief_intensity = text(relief_->Edintensity);
+        s.relief_overlay = text(relief_->EdStructureOverlay);
+    }
     return s;
 }
 
@@ -433,6 +467,9 @@ void TForm3d::applyFields(const View3DSettings& s)
     Edx->setText(QString::fromStdString(s.x));
     Edy->setText(QString::fromStdString(s.y));
     Edz->setText(QString::fromStdString(s.z));
+    // The relief leaves "Colour" ticked with a grey background.
+    if (s.colour_background) CBCol->setChecked(true);
+    setBackgroundColour(s.background_colour);
 }
 
 void TForm3d::BnGo3DClick()

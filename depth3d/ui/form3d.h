@@ -19,6 +19,19 @@ namespace veltran {
 
 struct Workspace;
 
+// The relief parameters ("VELTRAN  Relief parameters"), shown while "Relief" is ticked.
+class TFormRelief : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormRelief(QWidget* parent = nullptr);
+    QLineEdit* Eddotdensity = nullptr;
+    QLineEdit* Edintensity = nullptr;
+    QLineEdit* EdStructureOverlay = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override;
+};
+
 // What the dialog needs from the windows around it.
 struct Form3dHost {
     std::function<std::vector<std::string>()> entries;  // the image list's lines
@@ -33,6 +46,7 @@ public:
     TForm3d(Workspace& ws, QWidget* parent = nullptr);
 
     void setHost(Form3dHost host) { host_ = std::move(host); }
+    void setReliefDialog(TFormRelief* relief) { relief_ = relief; }
 
     // The controls' state as the run takes it, and the fields the run changed written back.
     View3DSettings settings() const;
@@ -122,6 +136,7 @@ private:
 
     Workspace& ws_;
     Form3dHost host_;
+    TFormRelief* relief_ = nullptr;
     std::uint32_t bgColour_ = 0xC0C0C0;
     std::uint32_t targetColour_ = 0x00FF00;
     bool running_ = false;

@@ -5,10 +5,15 @@
 #include <QListWidget>
 #include <QTimer>
 
+#include "app/io/image_decoder.h"
+#include "app/io/imagefiles.h"
 #include "app/result_window.h"
+#include "engine/errors.h"
+#include "engine/stacking.h"
 #include "app/windows.h"
 #include "depth3d/ui/form3d.h"
 #include "editing/ui/image_window.h"
+#include "toolkit/messages.h"
 
 namespace veltran {
 
@@ -47,12 +52,30 @@ void connect3DDialog(Workspace& ws, Windows& windows)
         list->insertAt(position, QString::fromStdString(entry));
     };
     h.round_done = [form4] { form4->raise(); };
-    host.runFinished = [form1, list](const View3DOutcome&) {
+    host.runFinished = [form1, list](const View3DOutcome& out) {
         list->refreshCaption();
         form1->updateMenuStates();
+        if (!out.left_out.empty()) {
+            std::string names;
+            for (const auto& n : out.left_out) names += (names.empty() ? "" : ", ") + n;
+            toolkit::showMessage({toolkit::Icon::Warning, toolkit::Buttons::Ok,
+                                  QString::fromStdString(names + (out.left_out.size() == 1 ? " could not be read and was left out."
+                                                                                        : " could not be read and were left out."))});
+        }
     };
     host.showMainWindow = [form1] { form1->show(); };
+    h.read_frame = [&ws](const std::string& name) {
+        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
+        return decodePictureFile(ws.current_folder + name);
+    };
+    h.frame_size = [&ws](const std::string& name) -> std::optional<std::pair<int, int>> {
+        const auto s = framesizefromheader(ws.current_folder + name);
+        if (!s) return std::nullopt;
+        return std::make_pair(s->width, s->height);
+    };
+    h.result_caption = [form4](const std::string& caption) { form4->setWindowTitle(QString::fromStdString(caption)); };
     form3d->setHost(std::move(host));
+    form3d->setReliefDialog(windows.formRelief);
 
     form4->open_3d_dialog = [form3d] {
         form3d->show();

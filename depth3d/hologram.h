@@ -1,0 +1,61 @@
+// Hologram stacking for the 3D views: instead of projecting the stacked result, every marked
+// source frame contributes the structures that are sharper in it than in its neighbours (or,
+// in colour mode, that come close to a target colour), each pixel projected as a short column
+// of points over its frame's depth level. Optionally each frame's selection is written as a
+// black-and-white layer bitmap.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "depth3d/projection.h"
+#include "engine/image.h"
+#include "engine/lookup_tables.h"
+
+namespace veltran {
+
+// The dialog's hologram parameters, converted.
+struct HologramSettings {
+    bool colour_mode = false;            // RBcolor "Based on target colour" (RBSharp otherwise)
+    int filter_radius = 2;               // Edff2; used as at least 1
+    int min_contrast = 10;               // EdMincont
+    int tolerance = 20;                  // Edtolerance
+    Image::Bgr target{0, 255, 0};        // PnTarget
+    bool export_layers = false;          // CBExportLayers
+    bool mean = true;                    // CbAverage: the background as a plane in the middle
+};
+
+// `holocontrast` of the smoothed grey plane at (x, y), samples r apart.
+int holocontrast(const Image& smoothed, int x, int y, int r, const SqrtTable& roots);
+// `holomask`: the sharpness (or colour) mask of one frame, one value per pixel (grey plane).
+void holomask(const Image& frame, const HologramSettings& settings, const SqrtTable& roots, Image& mask);
+
+// What the hologram run reads and tells.
+struct HologramSource {
+    std::vector<std::string> names;  // marked files in list order (level 0 first)
+    // Reads a file; throws UserError when it cannot.
+    std::function<Image(const std::string& name)> read;
+    // One level is done (progress; false when the user asked to stop is ignored: the run has
+    // no stop test inside).
+    std::function<void()> step;
+    // Writes a layer bitmap under the bare name.
+    std::function<void(const Image& layer, const std::string& name)> write_layer;
+};
+
+struct HologramOutcome {
+    std::vector<std::string> layers;    // layer files written
+    std::vector<std::string> left_out;  // frames that could not be read
+};
+
+// "layer_" + three digits + ".bmp".
+std::string layername(int level);
+
+// `hologram`: draws into the views (already holding their canvas) with the geometry of the
+// projection; `background` is the stacking background (or a black picture of the frames' size).
+HologramOutcome hologram(const ViewGeometry& g, const Image& background, const HologramSettings& settings,
+                         const SqrtTable& roots, int depthLevels, const HologramSource& source, Image& right,
+                         Image& left);
+
+}  // namespace veltran
