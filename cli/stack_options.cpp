@@ -50,6 +50,14 @@ const char* const kUsage =
     "  --view-background B   mean-bottom (default: unreliable pixels sink to the back),\n"
     "                        mean-mid, or colour:R,G,B (only reliable pixels are drawn)\n"
     "  --stepwise A:STEP:N   N more views, turning about axis A (x, y or z) by STEP degrees\n"
+    "  --relief [D,I,O]      relief shading: dot density, shadow intensity and structure\n"
+    "                        overlay in % (default 70,80,40), shown on grey\n"
+    "  --hologram M          build the views from the files themselves: sharp (their sharp\n"
+    "                        areas) or colour:R,G,B (areas close to that colour)\n"
+    "  --filter-radius N     hologram filter radius (default 2)\n"
+    "  --min-contrast N      hologram minimum contrast (default 10)\n"
+    "  --tolerance N         hologram colour tolerance (default 20)\n"
+    "  --export-layers       also write each file's selection as layer_NNN.bmp\n"
     "\n"
     "Output:\n"
     "  --depthmap            also save the depth map\n"
@@ -369,6 +377,43 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             } else {
                 throw UsageError("--view-background is mean-bottom, mean-mid or colour:R,G,B, not \"" + b + "\"");
             }
+            view3dOptions = true;
+        } else if (arg == "--relief") {
+            view.relief = true;
+            // The values are optional: the next argument is taken only when it is a triple.
+            if (inlineValue || (i + 1 < args.size() && args[i + 1].find(',') != std::string::npos &&
+                                args[i + 1].find('/') == std::string::npos)) {
+                const auto parts = split(next(), ',');
+                if (parts.size() != 3) throw UsageError("--relief takes DENSITY,INTENSITY,OVERLAY, for example 70,80,40");
+                view.relief_density = std::to_string(integer("--relief density", parts[0], 0, 100));
+                view.relief_intensity = std::to_string(integer("--relief intensity", parts[1], 0, 255));
+                view.relief_overlay = std::to_string(integer("--relief overlay", parts[2], 0, 100));
+            }
+            view3dOptions = true;
+        } else if (arg == "--hologram") {
+            const std::string m = next();
+            view.hologram = true;
+            if (m == "sharp") {
+                view.hologram_colour = false;
+            } else if (m.rfind("colour:", 0) == 0 || m.rfind("color:", 0) == 0) {
+                view.hologram_colour = true;
+                view.target_colour = colour(arg, m.substr(m.find(':') + 1));
+            } else {
+                throw UsageError("--hologram is sharp or colour:R,G,B, not \"" + m + "\"");
+            }
+            view3dOptions = true;
+        } else if (arg == "--filter-radius") {
+            view.filter_radius = std::to_string(integer(arg, next(), 0, 20));
+            view3dOptions = true;
+        } else if (arg == "--min-contrast") {
+            view.min_contrast = std::to_string(integer(arg, next(), 0, 255));
+            view3dOptions = true;
+        } else if (arg == "--tolerance") {
+            view.tolerance = std::to_string(integer(arg, next(), 0, 255));
+            view3dOptions = true;
+        } else if (arg == "--export-layers") {
+            flag();
+            view.export_layers = true;
             view3dOptions = true;
         } else if (arg == "--stepwise") {
             stepwise(view, next());

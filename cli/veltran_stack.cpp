@@ -15,6 +15,7 @@
 
 #include "app/io/codecs.h"
 #include "app/io/file_access.h"
+#include "app/io/image_decoder.h"
 #include "app/io/imagefiles.h"
 #include "app/version.h"
 #include "cli/stack_options.h"
@@ -132,20 +133,42 @@ int alignFiles(Workspace& ws, std::vector<std::string>& list, const StackHooks& 
     return 0;
 }
 
-// --view3d: the 3D dialog's Go on the stack just made.
-void viewFiles(Workspace& ws, View3DSettings settings, std::vector<std::string>& list)
+// --view3d: the 3D dialog's Go on the stack just made (a hologram reads the files again).
+void viewFiles(Workspace& ws, View3DSettings settings, std::vector<std::string>& list,
+               const std::map<std::string, std::string>& paths)
 {
+    View3DHooks hooks;
+    const auto pathOf = [&ws, &paths](const std::string& name) {
+        const auto it = paths.find(name);
+        return it != paths.end() ? it->second : ws.current_folder + name;
+    };
+    hooks.read_frame = [pathOf](const std::string& name) {
+        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
+        return decodePictureFile(pathOf(name));
+    };
+    hooks.frame_size = [pathOf](const std::string& name) -> std::optional<std::pair<int, int>> {
+        const auto s = framesizefromheader(pathOf(name));
+        if (!s) return std::nullopt;
+        return std::make_pair(s->width, s->height);
+    };
     View3DOutcome out;
     try {
-        out = BnGo3DClick(ws, settings, list, View3DHooks{});
+        out = BnGo3DClick(ws, settings, list, hooks);
     } catch (...) {
         if (ws.host.progress_ready) ws.host.progress_ready();
         throw;
     }
     if (!out.message.empty()) throw UserError(out.message + ".");
+    for (const auto& name : out.layers) std::printf("%s%s\n", ws.current_folder.c_str(), name.c_str());
     for (const auto& name : out.saved) std::printf("%s%s\n", ws.current_folder.c_str(), name.c_str());
     std::fflush(stdout);
     if (out.stopped) std::fprintf(stderr, "veltran-stack: stopped after %d 3D views.\n", out.rounds);
+    if (!out.left_out.empty()) {
+        std::string names;
+        for (const auto& n : out.left_out) names += (names.empty() ? "" : ", ") + n;
+        std::fprintf(stderr, "veltran-stack: %s could not be read and %s left out of the hologram.\n", names.c_str(),
+                     out.left_out.size() == 1 ? "was" : "were");
+    }
 }
 
 int stackFiles(const cli::CommandLine& cl)
@@ -246,7 +269,7 @@ int stackFiles(const cli::CommandLine& cl)
         std::fprintf(stderr, "veltran-stack: stopped after %d of %zu frames; the result holds those.\n", out.frames_merged,
                      cl.files.size());
     else if (cl.view3d)
-        viewFiles(ws, *cl.view3d, list);
+        viewFiles(ws, *cl.view3d, list, paths);
     if (!out.left_out.empty()) {
         std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
         return 1;

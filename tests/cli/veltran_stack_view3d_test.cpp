@@ -48,6 +48,9 @@ TEST_F(VeltranStack3D, OptionMistakesExitTwo)
         {"--view3d --stepwise w:1:6 a.jpg b.jpg", "--stepwise needs AXIS:STEP:REPEATS"},
         {"--view3d --view-background colour:1,2 a.jpg b.jpg", "--view-background colour needs three numbers"},
         {"--view3d --align-only a.jpg b.jpg", "--view3d needs a stack to work on"},
+        {"--view3d --hologram soft a.jpg b.jpg", "--hologram is sharp or colour:R,G,B, not \"soft\""},
+        {"--view3d --relief 1,2 a.jpg b.jpg", "--relief takes DENSITY,INTENSITY,OVERLAY"},
+        {"--export-layers a.jpg b.jpg", "the 3D view options go with --view3d"},
     };
     for (const auto& c : cases) {
         const CliResult r = run(c.args);
@@ -73,6 +76,11 @@ TEST_F(VeltranStack3D, WritesTheViewsUnderTheDialogsNames)
         {"--view3d --mono --stepwise x:1.5:2",
          {"vnzax40_pd1_vie3_000_x0_y0_z0.bmp", "vnzax40_pd1_vie3_001_x1.5_y0_z0.bmp", "vnzax40_pd1_vie3_002_x3_y0_z0.bmp"}},
         {"--view3d --mono --stepwise y:5:0", {"vnzax40_pd1_vie3_x0_y0_z0.bmp"}},
+        {"--view3d --mono --relief 0,80,100", {"vnzax40_pd1_vie3_x0_y0_z0.bmp"}},
+        {"--view3d --mono --hologram sharp --filter-radius 1 --export-layers",
+         {"layer_002.bmp", "layer_001.bmp", "layer_000.bmp", "vnholo_zax40_vie3_rad1_min10_x0_y0_z0.bmp"}},
+        {"--view3d --layout lr --hologram colour:200,40,40 --tolerance 30",
+         {"vnLR_holo_zax40_vie3_rad2_min10_x0_y0_z0.bmp"}},
     };
     for (const auto& c : cases) {
         const CliResult r = run("--format bmp " + c.args + files);
