@@ -40,6 +40,14 @@ std::string writtenname(const Workspace& ws, const std::string& name)
     return stem + ".jpg";
 }
 
+// The frame sharpened in place with radius 1 and 50 %, as each parent enters a mean.
+Image sharpenedcopy(const Image& frame)
+{
+    Image s = frame;
+    sharpen(s, s, 1, 50);
+    return s;
+}
+
 bool fileexists(const std::string& path)
 {
     std::error_code ec;
@@ -52,11 +60,8 @@ Image intermediateframe(const Image& lower, const Image& upper)
 {
     if (lower.width() != upper.width() || lower.height() != upper.height() || lower.format() != upper.format())
         throw std::invalid_argument("intermediateframe: frames of different shape");
-    Image mean = lower;
-    sharpen(mean, mean, 1, 50);
-    Image other = upper;
-    sharpen(other, other, 1, 50);
-    averageinto(mean, other);
+    Image mean = sharpenedcopy(lower);
+    averageinto(mean, sharpenedcopy(upper));
     return mean;
 }
 
@@ -97,13 +102,17 @@ IntermediateOutcome Insertintermediateimages1Click(Workspace& ws, std::vector<st
     while (!entrymarked(list[p])) ++p;
     std::string a = entryname(list[p]);
     load(a);
-    Image lower = ws.bmp_load;  // the frame above, as read from its file
+    // Each frame enters one mean as the lower and one as the upper parent, sharpened the same
+    // way from its unchanged bytes both times: it is sharpened once and kept for the next pair.
+    Image lower = sharpenedcopy(ws.bmp_load);
     for (int i = 1; i < marked; i += 2) {
         while (!entrymarked(list[p + std::size_t(i)])) ++p;
         const std::string b = entryname(list[p + std::size_t(i)]);
         load(b);
-        Image mean = intermediateframe(lower, ws.bmp_load);
-        lower = ws.bmp_load;
+        Image upper = sharpenedcopy(ws.bmp_load);
+        Image mean = std::move(lower);
+        averageinto(mean, upper);
+        lower = std::move(upper);
 
         std::string name = intermediatename(a);
         while (fileexists(ws.current_folder + name) || fileexists(ws.current_folder + writtenname(ws, name)))
