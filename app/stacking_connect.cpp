@@ -1,10 +1,11 @@
-// Wires the stacking panel into the main window and the result and image windows: the menu
+// Wires the stacking and colour panels into the main window and the result and image windows: the menu
 // items that show it and start a run, and what a run shows when it ends.
 #include <QFont>
 #include <QGroupBox>
 #include <QPainter>
 #include <QTimer>
 
+#include "app/colour_stack_panel.h"
 #include "app/result_window.h"
 #include "app/stacking_panel.h"
 #include "app/windows.h"
@@ -30,17 +31,13 @@ Image withCaption(const Image& picture, const QString& text)
 }
 }  // namespace
 
-void connectStackingPanel(Workspace& ws, Windows& windows)
+// The windows a run over the marked entries shows itself in.
+StackingPanelHost panelHost(Workspace& ws, Windows& windows)
 {
     TForm1* form1 = windows.form1;
     TForm3* form3 = windows.form3;
     TForm4* form4 = windows.form4;
     ImageList* list = &form1->imageList();
-
-    auto* panel = new StackingPanel(ws, form1->GBSharp);
-    form1->stackingPanel = panel;
-    form1->GBSharp->resize(std::max(600, panel->sizeHint().width() + 8), 177);
-
     StackingPanelHost host;
     host.entries = [list] { return list->hasEntries() ? list->entries() : QStringList{}; };
     host.insertEntry = [list](int position, const QString& entry) { list->insertAt(position, entry); };
@@ -62,7 +59,16 @@ void connectStackingPanel(Workspace& ws, Windows& windows)
     host.slideShowRunning = [form1] { return form1->Timer1->isActive(); };
     host.stopSlideShow = [form1] { form1->Timer1->stop(); };
     host.back = [form1] { form1->hidePanels(); };
-    panel->setHost(std::move(host));
+    return host;
+}
+
+void connectStackingPanel(Workspace& ws, Windows& windows)
+{
+    TForm1* form1 = windows.form1;
+    auto* panel = new StackingPanel(ws, form1->GBSharp);
+    form1->stackingPanel = panel;
+    form1->GBSharp->resize(std::max(600, panel->sizeHint().width() + 8), 177);
+    panel->setHost(panelHost(ws, windows));
 
     form1->setHandler("Setstackingparameters1", [form1, panel] {
         form1->showPanel(form1->GBSharp);
@@ -72,6 +78,42 @@ void connectStackingPanel(Workspace& ws, Windows& windows)
         form1->showPanel(form1->GBSharp);
         panel->prepareShow();
         panel->BnGoStackClick();
+    });
+}
+
+}  // namespace veltran
+
+namespace veltran {
+
+void connectColourPanel(Workspace& ws, Windows& windows)
+{
+    TForm1* form1 = windows.form1;
+    TForm4* form4 = windows.form4;
+    auto* panel = new ColourStackPanel(ws, form1->GBColor);
+    form1->colourPanel = panel;
+    StackingPanelHost host = panelHost(ws, windows);
+    // The result window offers the flip to the depth map and runs it once: the result shows.
+    host.runFinished = [form1, form4, list = &form1->imageList()](const StackOutcome&) {
+        form4->Showcomposition1->setText("[&Flip view=] Depth map");
+        form4->Showcomposition1->setEnabled(true);
+        form4->Showcomposition1Click();
+        form1->setResultCommandsEnabled(true);
+        list->select(0);
+        list->refreshCaption();
+        form4->update3DViewItem();
+    };
+    panel->setHost(std::move(host));
+    // The target colour is the colour-and-brush dialog's; until that dialog takes the choice
+    // over, the platform's colour dialog picks it.
+    panel->chooseColour = [panel](std::uint32_t current) -> std::optional<std::uint32_t> {
+        const auto c = toolkit::chooseColour(panel, QColor(int(current & 0xFF), int(current >> 8 & 0xFF), int(current >> 16 & 0xFF)));
+        if (!c) return std::nullopt;
+        return std::uint32_t(c->red()) | std::uint32_t(c->green()) << 8 | std::uint32_t(c->blue()) << 16;
+    };
+
+    form1->setHandler("Selecttargetcolours1", [form1, panel] {
+        form1->showPanel(form1->GBColor);
+        panel->prepareShow();
     });
 }
 

@@ -366,7 +366,7 @@ void StackingPanel::prepareShow()
     if (BnGoStack->isEnabled()) BnGoStack->setFocus();
 }
 
-StackHooks StackingPanel::hooks()
+StackHooks panelHooks(const StackingPanelHost& host)
 {
     StackHooks h;
     h.load = [](Workspace& ws, const std::string& name) {
@@ -378,24 +378,26 @@ StackHooks StackingPanel::hooks()
     h.write_bitmap = [](const Image& image, const std::string& path) { writeFileAtomically(path, encodeBmp(image)); };
     // Entries go into the list as the files are written, so a later failure of the same run
     // leaves them listed.
-    if (host_.insertEntry)
-        h.list_insert = [this](int position, const std::string& entry) {
-            host_.insertEntry(position, QString::fromStdString(entry));
+    if (host.insertEntry)
+        h.list_insert = [host](int position, const std::string& entry) {
+            host.insertEntry(position, QString::fromStdString(entry));
         };
-    if (host_.replaceEntry)
-        h.list_replace = [this](int index, const std::string& entry) {
-            host_.replaceEntry(index, QString::fromStdString(entry));
+    if (host.replaceEntry)
+        h.list_replace = [host](int index, const std::string& entry) {
+            host.replaceEntry(index, QString::fromStdString(entry));
         };
-    if (host_.showResultWindow) h.show_result_window = host_.showResultWindow;
-    if (host_.showResult) h.show_result = host_.showResult;
-    if (host_.resultCaption)
-        h.result_caption = [this](const std::string& caption) { host_.resultCaption(QString::fromStdString(caption)); };
-    if (host_.showOverlay)
-        h.show_overlay = [this](const Image& picture, const std::string& t) {
-            host_.showOverlay(picture, QString::fromStdString(t));
+    if (host.showResultWindow) h.show_result_window = host.showResultWindow;
+    if (host.showResult) h.show_result = host.showResult;
+    if (host.resultCaption)
+        h.result_caption = [host](const std::string& caption) { host.resultCaption(QString::fromStdString(caption)); };
+    if (host.showOverlay)
+        h.show_overlay = [host](const Image& picture, const std::string& t) {
+            host.showOverlay(picture, QString::fromStdString(t));
         };
     return h;
 }
+
+StackHooks StackingPanel::hooks() { return panelHooks(host_); }
 
 void StackingPanel::BnGoStackClick()
 {

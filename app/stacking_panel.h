@@ -38,6 +38,14 @@ struct StackingPanelHost {
     std::function<void()> back;                                        // hide GBSharp, GBColor, GBbackground
 };
 
+struct Windows;
+// The main, image and result windows and the image list as the host of a run.
+StackingPanelHost panelHost(Workspace& ws, Windows& windows);
+
+// The engine's file access (loadimage, savejpg, headers) and the host's list and windows as
+// the hooks of a run; shared by the panels that start runs over the marked entries.
+StackHooks panelHooks(const StackingPanelHost& host);
+
 class StackingPanel : public QWidget {
     Q_OBJECT
 public:

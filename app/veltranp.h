@@ -21,6 +21,7 @@ namespace veltran {
 
 struct Windows;
 class StackingPanel;
+class ColourStackPanel;
 
 // Top-left corner of a picture printed unscaled in the middle of the page.
 QPoint printPlacement(const QSize& page, const QSize& picture);
@@ -52,6 +53,7 @@ public:
     QGroupBox* GBColor = nullptr;
     QGroupBox* GBbackground = nullptr;
     StackingPanel* stackingPanel = nullptr;  // the content of GBSharp
+    ColourStackPanel* colourPanel = nullptr;      // the content of GBColor
     QTimer* Timer1 = nullptr;  // slide show
     QTimer* Timer2 = nullptr;  // synopsis follow-up
 

@@ -70,6 +70,8 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connectImageWindow(ws, *w);
     connectImageList(ws, *w);
     connectStackingPanel(ws, *w);
+    connectColourPanel(ws, *w);
+    connectSeriesCommands(ws, *w);
     connect3DDialog(ws, *w);
     connectRetouching(ws, *w);
     connectEnhancement(ws, *w);

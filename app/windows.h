@@ -63,6 +63,13 @@ void connectEnhancement(Workspace& ws, Windows& windows);
 // Connects the retouching and cloning tools with the image and result windows and their dialogs.
 void connectRetouching(Workspace& ws, Windows& windows);
 
+// Puts the colour panel into the main window: colour-based stacking.
+void connectColourPanel(Workspace& ws, Windows& windows);
+
+// The menu commands over the series and the depth: intermediate images, flipping the depth
+// map and saving it as a grey bitmap.
+void connectSeriesCommands(Workspace& ws, Windows& windows);
+
 // Connects the 3D dialog with the result window, the image list and the image window.
 void connect3DDialog(Workspace& ws, Windows& windows);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <set>
 
 #include "engine/errors.h"
 #include "engine/fieldtext.h"
@@ -13,6 +14,12 @@ namespace veltran::cli {
 const char* const kUsage =
     "Usage: veltran-stack [options] FILE1 FILE2 ...\n"
     "Focus-stacks the files (top of the list first) and writes the result beside them.\n"
+    "\n"
+    "Method:\n"
+    "  --method focus|colour focus stacking (default), or colour-based stacking: each pixel\n"
+    "                        from the file whose neighbourhood comes closest to --target\n"
+    "  --target R,G,B        the target colour of colour-based stacking, 0..255 each\n"
+    "  --strip               colour-based: strip the non-target part of every pixel's colour\n"
     "\n"
     "Stacking parameters:\n"
     "  --noise N             noise suppression 0..255 (default 1)\n"
@@ -61,6 +68,8 @@ const char* const kUsage =
     "\n"
     "Output:\n"
     "  --depthmap            also save the depth map\n"
+    "  --flip-depth          flip the depth (near becomes far) before it is saved or viewed\n"
+    "  --depth-grey          also save the depth as the grey bitmap depthmap_grey.bmp\n"
     "  --export-steps        save the stack after every frame as step_NNN.bmp\n"
     "  --format F            asis (like the first file), bmp, jpg, png or gif\n"
     "  --timestamp           put a five-character time code in front of the name\n"
@@ -85,6 +94,11 @@ const char* const kUsage =
     "merged so far; a second Ctrl+C ends at once. Exit status: 0 done, 1 failed, 2 bad usage.\n";
 
 namespace {
+
+// Options that set what only focus stacking reads.
+const std::set<std::string> kFocusOnly{"--noise",      "--patches",  "--filter",      "--prefer-high", "--prefer-low",
+                                       "--weighted",   "--background", "--slow",      "--autoenhance", "--test4",
+                                       "--align",      "--export-steps", "--timestamp"};
 
 int integer(const std::string& option, const std::string& text, int lo, int hi)
 {
@@ -195,6 +209,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     bool preferSet = false;
     View3DSettings view;
     bool view3dAsked = false, view3dOptions = false;
+    bool targetSet = false;
+    std::string focusOption;  // the first option that only focus stacking reads
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -207,6 +223,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
                 inlineValue = true;
             }
         }
+        if (focusOption.empty() && kFocusOnly.count(arg)) focusOption = arg;
         auto next = [&]() -> std::string {
             if (inlineValue) return value;
             if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
@@ -289,10 +306,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             flag();
             cl.export_steps = true;
         } else if (arg == "--format") {
-            const std::string f = next();
-            if (f == "asis") cl.format = "asis";
-            else if (f == "bmp" || f == "jpg" || f == "png" || f == "gif") cl.format = "." + f;
-            else throw UsageError("--format is asis, bmp, jpg, png or gif, not \"" + f + "\"");
+            cl.format = formatOption(next());
         } else if (arg == "--timestamp") {
             flag();
             cl.timestamp = true;
@@ -326,6 +340,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
                 cl.sample->width = integer(arg, s.substr(0, x), 16, 65535);
                 cl.sample->height = integer(arg, s.substr(x + 1), 16, 65535);
             }
+        } else if (arg == "--method") {
+            const std::string m = next();
+            if (m != "focus" && m != "colour" && m != "color") throw UsageError("--method is focus or colour, not \"" + m + "\"");
+            cl.colour = m != "focus";
+        } else if (arg == "--target") {
+            cl.target_colour = colour("--target", next());
+            targetSet = true;
+        } else if (arg == "--strip") {
+            flag();
+            cl.strip = true;
+        } else if (arg == "--flip-depth") {
+            flag();
+            cl.flip_depth = true;
+        } else if (arg == "--depth-grey") {
+            flag();
+            cl.depth_grey = true;
         } else if (arg == "--view3d") {
             flag();
             view3dAsked = true;
@@ -439,9 +469,17 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         if (!cl.files.empty()) throw UsageError("--make-sample takes no picture files");
         return cl;
     }
+    if (cl.colour) {
+        if (!targetSet) throw UsageError("--method colour needs --target R,G,B");
+        if (!focusOption.empty() || cl.align_only) throw UsageError((cl.align_only ? std::string("--align-only") : focusOption) + " goes with --method focus");
+    } else if (targetSet || cl.strip) {
+        throw UsageError("--target and --strip go with --method colour");
+    }
+    if (cl.align_only && (cl.flip_depth || cl.depth_grey)) throw UsageError("--flip-depth and --depth-grey need a stack");
     if (cl.align_only && cl.stacking.align) throw UsageError("--align and --align-only exclude each other");
     if ((cl.rotation || cl.no_resize) && !cl.align_only && !cl.stacking.align)
         throw UsageError("--rotation and --no-resize go with --align or --align-only");
+    if (cl.colour && cl.files.size() == 1) return cl;  // colour-based stacking takes one file too
     if (cl.files.size() < 2) {
         if (cl.files.empty()) throw UsageError(cl.align_only ? "no files to align (see --help)" : "no files to stack (see --help)");
         throw UsageError(cl.align_only ? "alignment needs at least two files" : "stacking needs at least two files");

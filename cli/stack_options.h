@@ -2,21 +2,16 @@
 // and the options of the desktop program.
 #pragma once
 
+#include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/cli_common.h"
 #include "depth3d/view3d.h"
 #include "engine/workspace.h"
 
 namespace veltran::cli {
-
-// A mistake in the command line; the text is the one-line reason.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct SampleRequest {
     std::string folder;
@@ -39,6 +34,11 @@ struct CommandLine {
     std::string output_dir;               // empty: the folder of the first file
     std::string format = "asis";          // asis, bmp, jpg, png, gif
     StackingSettings stacking;
+    bool colour = false;                  // --method colour: colour-based stacking
+    std::uint32_t target_colour = 0;      // --target R,G,B (low byte red)
+    bool strip = false;                   // --strip: "Strip non-target part"
+    bool flip_depth = false;              // --flip-depth
+    bool depth_grey = false;              // --depth-grey: also "depthmap_grey.bmp"
     BackgroundMode background = BackgroundMode::DarkBrightMix;
     bool slow = false;
     bool depthmap = false;

@@ -2,14 +2,8 @@
 // (BnGoStackClick) over files named on the command line, reading and writing them with the
 // program's own picture input and output, can align them alone as "Auto-align positions &&
 // resize" does, and can write the built-in sample series.
-#include <malloc.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <map>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -18,9 +12,12 @@
 #include "app/io/image_decoder.h"
 #include "app/io/imagefiles.h"
 #include "app/version.h"
+#include "cli/cli_common.h"
 #include "cli/stack_options.h"
+#include "depth3d/depth_utilities.h"
 #include "depth3d/view3d.h"
 #include "engine/align.h"
+#include "engine/colour_stacking.h"
 #include "engine/errors.h"
 #include "engine/sample_series.h"
 #include "engine/stacking.h"
@@ -28,60 +25,9 @@
 
 namespace fs = std::filesystem;
 using namespace veltran;
+using cli::withDelimiter;
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void onInterrupt(int)
-{
-    interrupted = 1;
-    std::signal(SIGINT, SIG_DFL);  // a second Ctrl+C ends the program at once
-}
-
-std::string withDelimiter(std::string folder)
-{
-    if (folder.empty()) folder.push_back('.');
-    if (folder.back() != '/') folder.push_back('/');
-    return folder;
-}
-
-// Progress on stderr: a bar on a terminal, otherwise one line per frame.
-struct ProgressDisplay {
-    const Workspace& ws;
-    bool terminal = isatty(STDERR_FILENO) != 0;
-    int done = 0;
-    bool open = false;
-
-    void start()
-    {
-        done = 0;
-        draw();
-    }
-    void step()
-    {
-        ++done;
-        draw();
-    }
-    void ready()
-    {
-        if (terminal && open) std::fputc('\n', stderr);
-        open = false;
-    }
-    void draw()
-    {
-        const int total = std::max<int>(1, ws.progress_total);
-        if (terminal) {
-            const int width = 30, filled = std::min(width, done * width / total);
-            std::fprintf(stderr, "\r%s [%s%s] %d/%d", ws.progress_caption.c_str(), std::string(std::size_t(filled), '#').c_str(),
-                         std::string(std::size_t(width - filled), '-').c_str(), done, total);
-            open = true;
-        } else if (done > 0) {
-            std::fprintf(stderr, "%s %d/%d\n", ws.progress_caption.c_str(), done, total);
-        }
-        std::fflush(stderr);
-    }
-};
 
 int makeSample(const cli::SampleRequest& req)
 {
@@ -174,22 +120,9 @@ void viewFiles(Workspace& ws, View3DSettings settings, std::vector<std::string>&
 int stackFiles(const cli::CommandLine& cl)
 {
     // The list holds bare names; each is read from wherever the command line found it.
-    std::map<std::string, std::string> paths;
-    std::vector<std::string> list;
-    for (const auto& file : cl.files) {
-        std::error_code ec;
-        if (!fs::exists(file, ec)) throw UserError(file + " does not exist.");
-        if (!fs::is_regular_file(file, ec)) throw UserError(file + " is not a picture file.");
-        const std::string name = bareName(file);
-        if (!paths.emplace(name, file).second)
-            throw cli::UsageError("two of the files are named " + name + "; the list holds one file of a name");
-        list.push_back("[X] " + name);
-    }
-    std::string folder = cl.output_dir;
-    if (folder.empty()) folder = fs::path(cl.files.front()).parent_path().string();
-    folder = withDelimiter(folder);
-    if (!fs::is_directory(folder)) throw UserError("The output folder " + folder + " does not exist.");
-    if (access(folder.c_str(), W_OK) != 0) throw UserError("The output folder " + folder + " cannot be written to.");
+    const cli::CommandFiles files = cli::takeFiles(cl.files, cl.output_dir);
+    std::vector<std::string> list = files.list;
+    const std::string& folder = files.folder;
 
     Workspace ws;
     ws.current_folder = folder;
@@ -206,38 +139,15 @@ int stackFiles(const cli::CommandLine& cl)
     ws.resize_during_alignment = !cl.no_resize;
     ws.correct_rotation = cl.rotation;
 
-    ProgressDisplay progress{ws};
-    ws.host.progress_start = [&] { progress.start(); };
-    ws.host.progress_ready = [&] { progress.ready(); };
-    ws.host.process_events = [&] {
-        progress.step();
-        if (interrupted) ws.stop_requested = true;
-    };
-    std::signal(SIGINT, onInterrupt);
+    ws.target_colour = cl.target_colour;
+    ws.strip_non_target = cl.strip;
 
-    StackHooks hooks;
-    hooks.load = [&paths](Workspace& w, const std::string& name) {
-        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
-        // loadimage reads from the current folder; the files named on the command line may lie
-        // elsewhere (files the run wrote itself, the aligned copies, lie in the current folder).
-        const auto it = paths.find(name);
-        if (it == paths.end()) return loadimage(w, name);
-        const std::string keep = w.current_folder;
-        w.current_folder = withDelimiter(fs::path(it->second).parent_path().string());
-        try {
-            loadimage(w, name);
-        } catch (...) {
-            w.current_folder = keep;
-            throw;
-        }
-        w.current_folder = keep;
-    };
-    hooks.probe = [&paths](Workspace& w, const std::string& name) {
-        const auto it = paths.find(name);
-        return framesizefromheader(it != paths.end() ? it->second : w.current_folder + name);
-    };
-    hooks.save = [](Workspace& w, const Image& image, const std::string& name) { savejpg(w, image, name); };
-    hooks.write_bitmap = [](const Image& image, const std::string& path) { writeFileAtomically(path, encodeBmp(image)); };
+    cli::ProgressDisplay progress{ws};
+    cli::connectProgress(ws, progress);
+    StackHooks hooks = cli::fileHooks(files.paths);
+    // --flip-depth: everything that reads the depth (its file, the 3D views) sees it flipped.
+    if (cl.flip_depth)
+        hooks.depth_final = [](Workspace& w) { flipdepth(w.bmp_depthindex, w.bmp_depthmap, w.depth_colours); };
 
     if (cl.decode_only) {
         // The stacker's own reading of the frames, for comparing stacking time with decoding.
@@ -252,18 +162,19 @@ int stackFiles(const cli::CommandLine& cl)
     };
     // One run, nothing shown: the run may leave out what only a display or a re-run would use.
     hooks.single_run = true;
-    hooks.keep_depthmap = cl.view3d.has_value();
+    hooks.keep_depthmap = cl.view3d.has_value() || cl.depth_grey;
     ws.anaglyph_mode = cl.anaglyph;
 
     StackOutcome out;
     try {
-        out = BnGoStackClick(ws, list, hooks);
+        out = cl.colour ? BnColorStartClick(ws, list, hooks) : BnGoStackClick(ws, list, hooks);
     } catch (...) {
         progress.ready();
         throw;
     }
     for (const auto& step : out.step_files) std::printf("%s\n", step.c_str());
     for (const auto& name : out.saved) std::printf("%s%s\n", ws.current_folder.c_str(), name.c_str());
+    if (cl.depth_grey) std::printf("%s\n", Setdepthmaptogreyscale1Click(ws, list).path.c_str());
     std::fflush(stdout);
     if (out.stopped)
         std::fprintf(stderr, "veltran-stack: stopped after %d of %zu frames; the result holds those.\n", out.frames_merged,
@@ -281,14 +192,9 @@ int stackFiles(const cli::CommandLine& cl)
 
 int main(int argc, char** argv)
 {
-    // Every frame replaces pictures of the same size; keeping freed blocks in the heap lets
-    // the next frame reuse them instead of mapping and clearing fresh pages each time.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    cli::CommandLine cl;
-    try {
-        cl = cli::parseCommandLine(args);
+    return cli::runProgram("veltran-stack", [&args] {
+        const cli::CommandLine cl = cli::parseCommandLine(args);
         if (cl.help) {
             std::fputs(cli::kUsage, stdout);
             return 0;
@@ -298,17 +204,5 @@ int main(int argc, char** argv)
             return 0;
         }
         return cl.sample ? makeSample(*cl.sample) : stackFiles(cl);
-    } catch (const cli::UsageError& e) {
-        std::fprintf(stderr, "veltran-stack: %s\n", e.what());
-        return 2;
-    } catch (const UserError& e) {
-        std::fprintf(stderr, "veltran-stack: %s\n", e.what());
-        return 1;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "veltran-stack: there is not enough memory for frames of this size.\n");
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "veltran-stack: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -51,6 +51,10 @@ struct StackHooks {
     // transparent background.
     std::function<void(const Image& picture, const std::string& text)> show_overlay;
 
+    // The depth index and the coloured depth map are final and nothing has been saved yet:
+    // the headless stacker flips them here when asked, so every file shows the flipped depth.
+    std::function<void(Workspace& ws)> depth_final;
+
     // An entry of the list now reads `entry`: the "2x" alignment puts each aligned copy in
     // place of its source before loading.
     std::function<void(int index, const std::string& entry)> list_replace;

@@ -2,8 +2,6 @@
 // the loading pass that merges them one by one, the final stages, naming, saving and the
 // image list, and the four-settings test run.
 #include <algorithm>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -11,50 +9,19 @@
 #include "engine/errors.h"
 #include "engine/pixgraph.h"
 #include "engine/progress.h"
+#include "engine/series_frames.h"
 #include "engine/stacking.h"
 
 namespace veltran {
 
 namespace {
 
-// The marked entries of the list and what the check before the run found out about them.
-struct FramePlan {
-    std::vector<std::string> names;      // marked entries, top to bottom (k = 1..n)
-    std::set<std::string> unreadable;    // left out before loading
-    std::optional<FrameSize> size;       // the size every frame must have, once known
-    std::string sizeSource;              // the frame that size was taken from
-};
-
-std::string sizeText(FrameSize s) { return std::to_string(s.width) + " × " + std::to_string(s.height); }
-
-[[noreturn]] void refuseSize(const std::string& name, FrameSize got, FrameSize want)
-{
-    throw UserError(name + " is " + sizeText(got) + " but the first frame is " + sizeText(want) + ".");
-}
-
 // Reads every marked file's size from its header, so that a series of mixed sizes is refused
 // before anything changes. Files that cannot be read are left out of the run.
 void checkframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, StackOutcome& out)
 {
-    if (!hooks.probe) return;
-    for (const auto& name : plan.names) {
-        std::optional<FrameSize> size;
-        try {
-            size = hooks.probe(ws, name);
-        } catch (const UserError&) {
-            plan.unreadable.insert(name);
-            out.left_out.push_back(name);
-            continue;
-        }
-        if (!size) continue;
-        if (!plan.size) {
-            plan.size = size;
-            plan.sizeSource = name;
-        } else if (*size != *plan.size) {
-            refuseSize(name, *size, *plan.size);
-        }
-    }
-    if (plan.unreadable.size() == plan.names.size())
+    out.left_out = veltran::checkframes(ws, hooks, plan);
+    if (hooks.probe && plan.unreadable.size() == plan.names.size())
         throw UserError("None of the marked files can be read, so there is nothing to stack.");
 }
 
@@ -161,12 +128,7 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
             continue;
         }
         const FrameSize size{ws.bmp_load.width(), ws.bmp_load.height()};
-        if (!plan.size) {
-            plan.size = size;
-            plan.sizeSource = name;
-        } else if (size != *plan.size) {
-            refuseSize(name, size, *plan.size);
-        }
+        checkframesize(plan, name, size);
 
         // Large frames get their contrast map at half size unless "Slow & fine" is chosen.
         const int mapScale = (size.width + size.height < 3000 || ws.slow_fine) ? 1 : 2;
@@ -205,6 +167,7 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
 void finishstack(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks, StackOutcome& out)
 {
     const std::string name = stackresultname(ws);
+    if (hooks.depth_final) hooks.depth_final(ws);
     if (ws.stacking.auto_enhance) {
         autoenhance(ws.bmp_result);
         show(hooks, ws.bmp_result);
@@ -288,7 +251,7 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
                                    [&plan](const std::string& n) { return !plan.unreadable.count(n); });
             hooks.load(ws, it != plan.names.rend() ? *it : plan.names.back());
             if (ws.bmp_load.width() != frame.width || ws.bmp_load.height() != frame.height)
-                refuseSize(ws.loaded_file_name, {ws.bmp_load.width(), ws.bmp_load.height()}, frame);
+                refusesize(ws.loaded_file_name, {ws.bmp_load.width(), ws.bmp_load.height()}, frame);
         };
         makebackground(ws, ws.background_mode, s.background_colour, frame, loadLast);
     }
@@ -343,9 +306,7 @@ void testfour(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
 StackOutcome BnGoStackClick(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks)
 {
     StackOutcome out;
-    FramePlan plan;
-    for (const auto& entry : list)
-        if (entrymarked(entry)) plan.names.push_back(entryname(entry));
+    FramePlan plan = markedframes(list);
     if (plan.names.size() < 2) return out;
     if (!hooks.load || !hooks.save) throw std::invalid_argument("BnGoStackClick: file access hooks missing");
 

@@ -93,6 +93,12 @@ struct Workspace {
     StackingSettings stacking;           // the stacking panel's controls
     DepthColourTable depth_colours = machfarbcode();
 
+    // --- Colour-based stacking.
+    // The target colour (the colour-and-brush dialog's current colour), in the toolkit's
+    // convention: low byte red, middle byte green, high byte blue.
+    std::uint32_t target_colour = 0;
+    bool strip_non_target = false;       // CBFilter "Strip non-target part"
+
     // --- Slide show and batch.
     int slide_index = 0;
     int slide_step = 1;
