@@ -180,7 +180,7 @@ int stackFiles(const cli::CommandLine& cl)
         std::fprintf(stderr, "veltran-stack: stopped after %d of %zu frames; the result holds those.\n", out.frames_merged,
                      cl.files.size());
     else if (cl.view3d)
-        viewFiles(ws, *cl.view3d, list, paths);
+        viewFiles(ws, *cl.view3d, list, files.paths);
     if (!out.left_out.empty()) {
         std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
         return 1;
