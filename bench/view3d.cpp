@@ -10,6 +10,8 @@
 
 #include "app/io/codecs.h"
 #include "depth3d/projection.h"
+#include "depth3d/hologram.h"
+#include "depth3d/relief.h"
 #include "depth3d/stereo.h"
 #include "depth3d/view3d.h"
 #include "engine/pixgraph.h"
@@ -165,5 +167,104 @@ void BM_MixViews(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_MixViews)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The relief of the stack's result (depth map coloured as the stacking run colours it).
+void BM_Relief(benchmark::State& state)
+{
+    const Stack& s = stack();
+    static const Image depthmap = [&s] {
+        Workspace w;
+        w.bmp_result = s.result;
+        w.bmp_depthindex = s.depthindex;
+        w.bmp_background = s.background;
+        makedepthmap(w, 1, 0);
+        return w.bmp_depthmap;
+    }();
+    Image img;
+    for (auto _ : state) {
+        img = s.result;
+        ReliefRandom random;
+        relief(img, depthmap, ReliefSettings{}, random);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Relief)->Unit(benchmark::kMillisecond);
+
+// A hologram of ten 2048 × 1536 frames of the sample series, read from JPEG files in memory,
+// next to decoding those ten files.
+struct Frames {
+    std::vector<Bytes> jpegs;
+    Image background;
+};
+
+const Frames& frames()
+{
+    static const Frames f = [] {
+        SampleSeriesSettings set;
+        set.width = 2048;
+        set.height = 1536;
+        set.frames = 10;
+        const SampleScene scene = rendersamplescene(set);
+        Frames out;
+        for (int i = 0; i < set.frames; ++i) out.jpegs.push_back(encodeJpeg(sampleframe(scene, i), JpegSettings{95}));
+        out.background = sampleframe(scene, 0);
+        return out;
+    }();
+    return f;
+}
+
+void BM_DecodeTenFrames(benchmark::State& state)
+{
+    const Frames& f = frames();
+    for (auto _ : state)
+        for (const Bytes& j : f.jpegs) benchmark::DoNotOptimize(decodeJpeg(j, "frame.jpg"));
+}
+BENCHMARK(BM_DecodeTenFrames)->Unit(benchmark::kMillisecond);
+
+void BM_Hologram(benchmark::State& state)
+{
+    const Frames& f = frames();
+    Workspace ws;
+    ws.bmp_background = f.background;
+    ws.stacked_count = 10;
+    ws.marked_count = 10;
+    ws.output_format = ".jpg";
+    const std::filesystem::path folder =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm/veltran-bench-holo" : std::filesystem::temp_directory_path() / "veltran-bench-holo";
+    std::filesystem::create_directories(folder);
+    ws.current_folder = folder.string() + "/";
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i) names.push_back("[X] f" + std::to_string(i) + ".jpg");
+    View3DHooks hooks;
+    hooks.read_frame = [&f](const std::string& name) { return decodeJpeg(f.jpegs[std::size_t(name[1] - '0')], name); };
+    for (auto _ : state) {
+        View3DSettings set;
+        set.hologram = true;
+        std::vector<std::string> list = names;
+        state.PauseTiming();
+        ws.bmp_view_right = Image();
+        state.ResumeTiming();
+        BnGo3DClick(ws, set, list, hooks);
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_Hologram)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+void BM_HoloMask(benchmark::State& state)
+{
+    const Image frame = decodeJpeg(frames().jpegs[3], "f.jpg");
+    const SqrtTable roots = buildSqrtTable();
+    Image mask;
+    for (auto _ : state) holomask(frame, HologramSettings{}, roots, mask);
+}
+BENCHMARK(BM_HoloMask)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "depth3d/projection_rows.h"
 #include "engine/errors.h"
 #include "engine/pixgraph.h"
+#include "engine/row_clones.h"
 
 namespace veltran {
 
@@ -69,13 +70,73 @@ int holocontrast(const Image& S, int x, int y, int r, const SqrtTable& roots)
     const long long whole = sq(a1 + c3 - m) + sq(a3 + c1 - m) + sq(2 * (a2 + c2 - m)) + sq(2 * (b1 + b3 - m)) +
                             sq(a1 - l) + sq(a3 - l) + sq(c1 - l) + sq(c3 - l) + sq(2 * a2 - m) + sq(2 * c2 - m) +
                             sq(2 * b1 - m) + sq(2 * b3 - m);
-    const long double v = std::sqrt(static_cast<long double>(whole) + 0.1L);
-    if (v <= 127) return int(std::nearbyint(v));
+    // √(whole + 0.1) never lies near a half-way point (k + ½ would need whole = k² + k + 0.15),
+    // so double precision rounds it as exactly as any wider arithmetic.
+    const double v = std::sqrt(double(whole) + 0.1);
+    const long long rv = static_cast<long long>(v + 0.5);
+    if (v <= 127) return int(rv);
     // Above 1024 the root exceeds 32, which makes 294 and more: the cap.
-    const long long rv = std::llrint(v);
     if (rv > 1024) return 255;
     return std::min(255, 8 * roots[int(rv)] + 38);
 }
+
+namespace {
+
+// `holocontrast` of a whole row, x from `from` to `to`, in vector lanes: the same integer
+// sums, the root in double precision (see holocontrast), and round(√v) for v above 127 taken
+// from the root of the rounded value, which is what the table of rounded roots holds.
+VELTRAN_ROW_CLONES
+void contrastrow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int r, int from, int to,
+                 std::uint8_t* out)
+{
+    for (int x = from; x <= to; ++x) {
+        const int a1 = up[x - r], a2 = up[x], a3 = up[x + r];
+        const int b1 = mid[x - r], b2 = mid[x], b3 = mid[x + r];
+        const int c1 = down[x - r], c2 = down[x], c3 = down[x + r];
+        const int l = (a1 + a3 + c1 + c3 + 12 * b2 + 2 * (a2 + c2 + b1 + b3)) / 24;
+        const int m = 2 * l;
+        const int e1 = a1 + c3 - m, e2 = a3 + c1 - m, e3 = 2 * (a2 + c2 - m), e4 = 2 * (b1 + b3 - m);
+        const int f1 = a1 - l, f2 = a3 - l, f3 = c1 - l, f4 = c3 - l;
+        const int g1 = 2 * a2 - m, g2 = 2 * c2 - m, g3 = 2 * b1 - m, g4 = 2 * b3 - m;
+        const int whole = e1 * e1 + e2 * e2 + e3 * e3 + e4 * e4 + f1 * f1 + f2 * f2 + f3 * f3 + f4 * f4 + g1 * g1 + g2 * g2 +
+                          g3 * g3 + g4 * g4;
+        const double v = std::sqrt(double(whole) + 0.1);
+        const int rv = int(v + 0.5);
+        // The root of a whole number up to 1024 is at least 1/264 from any half-way point, so
+        // single precision rounds it right.
+        const int high = 8 * int(std::sqrt(float(rv)) + 0.5f) + 38;
+        out[x] = std::uint8_t(v <= 127 ? rv : (rv > 1024 || high > 255) ? 255 : high);
+    }
+}
+
+// n div d for 0 ≤ n ≤ 255·d and d ≤ 1000, in vector lanes: (n + ½)/d lies at least ½/d away
+// from the whole numbers around it, far more than single precision can err below 256.
+inline int quotient(int n, float reciprocal) { return int((float(n) + 0.5f) * reciprocal); }
+
+VELTRAN_ROW_CLONES
+void smoothrow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int w, int c3, std::uint8_t* out)
+{
+    const float reciprocal = 1.0f / float(c3 + 8);
+    for (int x = 1; x <= w - 2; ++x) {
+        const int ring = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
+        out[x] = std::uint8_t(quotient(ring + c3 * mid[x], reciprocal));
+    }
+}
+
+VELTRAN_ROW_CLONES
+void maskrow(const std::uint8_t* t2, const std::uint8_t* t1, const std::uint8_t* m0, const std::uint8_t* b1,
+             const std::uint8_t* b2, int r, int from, int to, int c5, std::uint8_t* out)
+{
+    const float reciprocal = 1.0f / float(c5 + 60);
+    for (int x = from; x <= to; ++x) {
+        const int sum = 2 * t2[x - 2 * r] + 3 * t2[x] + 2 * t2[x + 2 * r] + 4 * t1[x - r] + 6 * t1[x] + 4 * t1[x + r] +
+                        3 * m0[x - 2 * r] + 6 * m0[x - r] + c5 * m0[x] + 6 * m0[x + r] + 3 * m0[x + 2 * r] + 4 * b1[x - r] +
+                        6 * b1[x] + 4 * b1[x + r] + 2 * b2[x - 2 * r] + 3 * b2[x] + 2 * b2[x + 2 * r];
+        out[x] = std::uint8_t(quotient(sum, reciprocal));
+    }
+}
+
+}  // namespace
 
 void holomask(const Image& frame, const HologramSettings& s, const SqrtTable& roots, Image& mask)
 {
@@ -94,29 +155,13 @@ void holomask(const Image& frame, const HologramSettings& s, const SqrtTable& ro
             std::uint8_t* g = grey.row(y);
             for (int x = 0; x < w; ++x) g[x] = std::uint8_t((28 * src[3 * x] + 150 * src[3 * x + 1] + 77 * src[3 * x + 2]) >> 8);
         }
-        for (int y = 1; y <= h - 2; ++y) {
-            const std::uint8_t *up = grey.row(y - 1), *mid = grey.row(y), *down = grey.row(y + 1);
-            std::uint8_t* out = smooth.row(y);
-            for (int x = 1; x <= w - 2; ++x) {
-                const int ring = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
-                out[x] = std::uint8_t((ring + c3 * mid[x]) / (c3 + 8));
-            }
-        }
-        for (int y = 2 * r; y <= h - 2 * r - 1; ++y) {
-            std::uint8_t* out = C.row(y);
-            for (int x = 2 * r; x <= w - 2 * r - 1; ++x) out[x] = std::uint8_t(holocontrast(smooth, x, y, r, roots));
-        }
-        for (int y = 2 * r; y <= h - 2 * r - 1; ++y) {
-            const std::uint8_t *t2 = C.row(y - 2 * r), *t1 = C.row(y - r), *m0 = C.row(y), *b1 = C.row(y + r),
-                               *b2 = C.row(y + 2 * r);
-            std::uint8_t* out = mask.row(y);
-            for (int x = 2 * r; x <= w - 2 * r - 1; ++x) {
-                const int sum = 2 * t2[x - 2 * r] + 3 * t2[x] + 2 * t2[x + 2 * r] + 4 * t1[x - r] + 6 * t1[x] + 4 * t1[x + r] +
-                                3 * m0[x - 2 * r] + 6 * m0[x - r] + c5 * m0[x] + 6 * m0[x + r] + 3 * m0[x + 2 * r] +
-                                4 * b1[x - r] + 6 * b1[x] + 4 * b1[x + r] + 2 * b2[x - 2 * r] + 3 * b2[x] + 2 * b2[x + 2 * r];
-                out[x] = std::uint8_t(sum / (c5 + 60));
-            }
-        }
+        for (int y = 1; y <= h - 2; ++y) smoothrow(grey.row(y - 1), grey.row(y), grey.row(y + 1), w, c3, smooth.row(y));
+        for (int y = 2 * r; y <= h - 2 * r - 1; ++y)
+            contrastrow(smooth.row(y - r), smooth.row(y), smooth.row(y + r), r, 2 * r, w - 2 * r - 1, C.row(y));
+        for (int y = 2 * r; y <= h - 2 * r - 1; ++y)
+            maskrow(C.row(y - 2 * r), C.row(y - r), C.row(y), C.row(y + r), C.row(y + 2 * r), r, 2 * r, w - 2 * r - 1, c5,
+                    mask.row(y));
+        (void)roots;
     }
     despecklemask(mask);
 }
@@ -133,15 +178,29 @@ namespace {
 class Drawer {
 public:
     Drawer(const ViewGeometry& g, int levels, Image& right, Image& left)
-        : g_(g), points_(g), levels_(levels), right_(right), left_(left)
+        : g_(g), points_(g), rows_(g), levels_(levels), right_(right), left_(left)
     {
     }
 
-    // `holopoint`: the colour at fractional level f for pixel (x, y).
-    void holopoint(int x, int y, const std::uint8_t* colour, long double z)
+    // `holopoint` at each of `count` depths for pixel (x, y).
+    void holopoints(int x, int y, const std::uint8_t* colour, const long double* z, int count)
     {
-        std::int32_t xr, xl, h;
-        points_.place(x, y, z, xr, xl, h);
+        std::int32_t xr[10], xl[10], h[10];
+        points_.place(x, y, z, count, xr, xl, h);
+        for (int i = 0; i < count; ++i) put(colour, xr[i], xl[i], h[i]);
+    }
+
+    // The background plane: every pixel of a row at one depth.
+    void plane(const Image& background, int y, long double z)
+    {
+        rows_.projectrow(z, y, row_);
+        const std::uint8_t* src = background.row(y);
+        for (int x = 2; x <= background.width() - 2; ++x)
+            put(src + 3 * x, row_.x_right[std::size_t(x)], row_.x_left[std::size_t(x)], row_.h[std::size_t(x)]);
+    }
+
+    void put(const std::uint8_t* colour, std::int32_t xr, std::int32_t xl, std::int32_t h)
+    {
         const int H = right_.height(), W = right_.width();
         if (!(2 < h && h < H - 2)) return;
         const int t = H - h;
@@ -158,6 +217,8 @@ public:
 private:
     const ViewGeometry& g_;
     PointProjector points_;
+    RowProjector rows_;
+    ProjectedRow row_;
     int levels_;
     Image& right_;
     Image& left_;
@@ -183,8 +244,7 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
 
     if (s.mean && background.width() == W && background.height() == H) {
         const long double z = draw.depth(n / 2);
-        for (int y = 1; y <= H - 1; ++y)
-            for (int x = 2; x <= W - 2; ++x) draw.holopoint(x, y, background.row(y) + 3 * x, z);
+        for (int y = 1; y <= H - 1; ++y) draw.plane(background, y, z);
     }
     if (n == 0) return out;
 
@@ -229,6 +289,9 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
             nextMask = blackMask;
         }
         if (s.export_layers) layer = Image(W, H);
+        // The ten depths of this level's columns of points.
+        long double depths[10];
+        for (int i = 0; i < 10; ++i) depths[i] = draw.depth(level + kSpread[i]);
         for (int y = r3; y < H - r3; ++y) {
             const std::uint8_t *pu = prevMask.row(y - 1), *pm = prevMask.row(y), *pd = prevMask.row(y + 1);
             const std::uint8_t *cu = curMask.row(y - 1), *cm = curMask.row(y), *cd = curMask.row(y + 1);
@@ -241,7 +304,7 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
                 std::uint8_t colour[3];
                 const std::uint8_t *a = prev.row(y) + 3 * x, *b = cur.row(y) + 3 * x, *c = next.row(y) + 3 * x;
                 for (int k = 0; k < 3; ++k) colour[k] = std::uint8_t((a[k] + 4 * b[k] + c[k] + 3) / 6);
-                for (long double d : kSpread) draw.holopoint(x, y, colour, draw.depth(level + d));
+                draw.holopoints(x, y, colour, depths, 10);
             }
         }
         if (s.export_layers && source.write_layer) {

@@ -99,31 +99,43 @@ PointProjector::PointProjector(const ViewGeometry& g)
 
 void PointProjector::place(int x, int y, long double z, std::int32_t& xr, std::int32_t& xl, std::int32_t& h) const
 {
-    const double X = x - cx_, Y = y - cy_, zd = double(z);
+    place(x, y, &z, 1, &xr, &xl, &h);
+}
+
+void PointProjector::place(int x, int y, const long double* z, int count, std::int32_t* xr, std::int32_t* xl,
+                           std::int32_t* h) const
+{
+    const double X = x - cx_, Y = y - cy_;
     const double X1 = X * cosz_ + Y * sinz_;
     const double Y1 = Y * cosz_ - X * sinz_;
-    std::int32_t dbt = 0;
-    double vr = roundchecked(cx_ + X1 * cosr_ + Y1 * sinx_ * sinr_ - zd * cosx_ * sinr_, dbt);
-    double vl = roundchecked(cx_ + X1 * cosl_ + Y1 * sinx_ * sinl_ - zd * cosx_ * sinl_, dbt);
-    double vh = roundchecked(cy_ - Y1 * cosx_ - zd * sinx_, dbt);
-    if (perspective_) {
-        const double D = X1 * sinr_ - Y1 * sinx_ * cosr_ + zd * cosx_ * cosr_;
-        const double f = 1 - p_ * D / zlen_;
-        vh = roundchecked((vh - cy_) * f + cy_, dbt);
-        vr = roundchecked((vr - cx_) * f + cx_, dbt);
-        vl = roundchecked((vl - cx_) * f + cx_, dbt);
-    }
-    if (dbt) {
-        const ProjectedPoint p = g_.project(x, y, z);
-        xr = held(p.x_right);
-        xl = held(p.x_left);
-        h = held(p.h);
-        return;
-    }
+    const double baseR = cx_ + X1 * cosr_ + Y1 * sinx_ * sinr_, kr = -cosx_ * sinr_;
+    const double baseL = cx_ + X1 * cosl_ + Y1 * sinx_ * sinl_, kl = -cosx_ * sinl_;
+    const double baseH = cy_ - Y1 * cosx_, kh = -sinx_;
+    const double baseD = X1 * sinr_ - Y1 * sinx_ * cosr_, kd = cosx_ * cosr_;
     const double shift = std::clamp(g_.set.shift, -(1 << 29), 1 << 29);
-    xr = std::int32_t(vr + shift);
-    xl = std::int32_t(vl - shift);
-    h = std::int32_t(vh);
+    for (int i = 0; i < count; ++i) {
+        const double zd = double(z[i]);
+        std::int32_t dbt = 0;
+        double vr = roundchecked(baseR + zd * kr, dbt);
+        double vl = roundchecked(baseL + zd * kl, dbt);
+        double vh = roundchecked(baseH + zd * kh, dbt);
+        if (perspective_) {
+            const double f = 1 - p_ * (baseD + zd * kd) / zlen_;
+            vh = roundchecked((vh - cy_) * f + cy_, dbt);
+            vr = roundchecked((vr - cx_) * f + cx_, dbt);
+            vl = roundchecked((vl - cx_) * f + cx_, dbt);
+        }
+        if (dbt) {
+            const ProjectedPoint p = g_.project(x, y, z[i]);
+            xr[i] = held(p.x_right);
+            xl[i] = held(p.x_left);
+            h[i] = held(p.h);
+        } else {
+            xr[i] = std::int32_t(vr + shift);
+            xl[i] = std::int32_t(vl - shift);
+            h[i] = std::int32_t(vh);
+        }
+    }
 }
 
 RowProjector::RowProjector(const ViewGeometry& geometry) : g_(geometry)
@@ -135,24 +147,40 @@ RowProjector::RowProjector(const ViewGeometry& geometry) : g_(geometry)
 
 void RowProjector::projectrow(const std::uint8_t* codes, int y, ProjectedRow& out)
 {
-    const int n = g_.width;
-    const std::size_t size = std::size_t(n);
+    for (int x = 0; x < g_.width; ++x) z_[std::size_t(x)] = depth_[codes[x]];
+    compute(y, out);
+    fixdoubts(y, codes, nullptr, out);
+}
+
+void RowProjector::projectrow(long double z, int y, ProjectedRow& out)
+{
+    std::fill(z_.begin(), z_.end(), double(z));
+    compute(y, out);
+    fixdoubts(y, nullptr, &z, out);
+}
+
+void RowProjector::compute(int y, ProjectedRow& out)
+{
+    const std::size_t size = std::size_t(g_.width);
     out.x_right.resize(size);
     out.x_left.resize(size);
     out.h.resize(size);
-    for (int x = 0; x < n; ++x) z_[std::size_t(x)] = depth_[codes[x]];
     const std::int32_t shift = std::int32_t(std::clamp(g_.set.shift, -(1 << 29), 1 << 29));
     const RowMath m{double(g_.cx),    double(g_.cy),    double(g_.cos_x),           double(g_.sin_x),
                     double(g_.cos_z), double(g_.sin_z), double(g_.cos_r),           double(g_.sin_r),
                     double(g_.cos_l), double(g_.sin_l), double(g_.set.perspective), double(g_.zlen),
                     double(shift)};
     if (g_.set.perspective > 0.001L && g_.zlen != 0)
-        rowmath<true>(m, n, double(y), z_.data(), out.x_right.data(), out.x_left.data(), out.h.data(), doubt_.data());
+        rowmath<true>(m, g_.width, double(y), z_.data(), out.x_right.data(), out.x_left.data(), out.h.data(), doubt_.data());
     else
-        rowmath<false>(m, n, double(y), z_.data(), out.x_right.data(), out.x_left.data(), out.h.data(), doubt_.data());
-    for (std::size_t x = 0; x < size; ++x) {
+        rowmath<false>(m, g_.width, double(y), z_.data(), out.x_right.data(), out.x_left.data(), out.h.data(), doubt_.data());
+}
+
+void RowProjector::fixdoubts(int y, const std::uint8_t* codes, const long double* z, ProjectedRow& out)
+{
+    for (std::size_t x = 0; x < std::size_t(g_.width); ++x) {
         if (!doubt_[x]) continue;
-        const ProjectedPoint p = g_.project(int(x), y, g_.depthof(codes[x]));
+        const ProjectedPoint p = g_.project(int(x), y, z ? *z : g_.depthof(codes[x]));
         out.x_right[x] = held(p.x_right);
         out.x_left[x] = held(p.x_left);
         out.h[x] = held(p.h);

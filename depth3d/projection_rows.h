@@ -24,6 +24,8 @@ public:
     explicit PointProjector(const ViewGeometry& geometry);
     // Right column, left column and height of pixel (x, y) at depth z (a whole number).
     void place(int x, int y, long double z, std::int32_t& xr, std::int32_t& xl, std::int32_t& h) const;
+    // The same for `count` depths of one pixel.
+    void place(int x, int y, const long double* z, int count, std::int32_t* xr, std::int32_t* xl, std::int32_t* h) const;
 
 private:
     const ViewGeometry& g_;
@@ -36,8 +38,12 @@ public:
     explicit RowProjector(const ViewGeometry& geometry);
     // Places of every pixel of row y; `codes` are the row's depth codes.
     void projectrow(const std::uint8_t* codes, int y, ProjectedRow& out);
+    // Places of every pixel of row y, all at depth z (a whole number).
+    void projectrow(long double z, int y, ProjectedRow& out);
 
 private:
+    void fixdoubts(int y, const std::uint8_t* codes, const long double* z, ProjectedRow& out);
+    void compute(int y, ProjectedRow& out);
     const ViewGeometry& g_;
     double depth_[256];  // z of each depth code
     std::vector<double> z_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/pixgraph.h"
 
@@ -46,13 +47,16 @@ void relief(Image& image, const Image& depthmap, const ReliefSettings& s, Relief
         }
         blendgrey(D, G, (100 - static_cast<long double>(s.overlay)) / 100);
     }
+    // The shade of every possible slope (−510 … 510), worked out once.
     const long double a = static_cast<long double>(s.intensity) / 100;
+    std::vector<int> shades(1021);
+    for (int slope = -510; slope <= 510; ++slope) shades[std::size_t(slope + 510)] = int(std::nearbyint(a * slope));
     const auto M = [&depthmap](int x, int y) { return int(depthmap.row(y)[3 * x + 1]); };
     for (int y = 3; y <= h - 4; ++y)
         for (int x = 3; x <= w - 4; ++x) {
             if (random.percent() < 100 - s.density) continue;
             const int slope = M(x - 1, y - 1) + M(x - 3, y - 3) - M(x + 1, y + 1) - M(x + 3, y + 3);
-            const int shade = int(std::nearbyint(a * slope));
+            const int shade = shades[std::size_t(slope + 510)];
             std::uint8_t* p = D.row(y) + 3 * x;
             p[0] = p[1] = p[2] = std::uint8_t(std::clamp(p[0] - shade, 0, 255));
         }

@@ -201,6 +201,40 @@ TEST(Projection, ViewsEqualTheProjectionDrawnPixelByPixel)
     }
 }
 
+TEST(Projection, PointsAndPlanesEqualLiteralProjection)
+{
+    std::mt19937 rng(17);
+    for (const long double perspective : {0.0L, 0.5L, 0.3L})
+        for (const long double angle : {0.0L, 25.0L, 180.0L}) {
+            ProjectionSettings s = stereoSettings(angle, 3);
+            s.x_angle = angle;
+            s.perspective = perspective;
+            s.shift = 2;
+            const ViewGeometry g(s, 64, 48);
+            const PointProjector points(g);
+            RowProjector rows(g);
+            ProjectedRow row;
+            for (int i = 0; i < 500; ++i) {
+                const int x = int(rng() % 64), y = int(rng() % 48);
+                const long double z[3] = {static_cast<long double>(int(rng() % 41) - 20), 0, 8};
+                std::int32_t xr[3], xl[3], h[3];
+                points.place(x, y, z, 3, xr, xl, h);
+                for (int k = 0; k < 3; ++k) {
+                    const ProjectedPoint p = g.project(x, y, z[k]);
+                    ASSERT_EQ(xr[k], p.x_right);
+                    ASSERT_EQ(xl[k], p.x_left);
+                    ASSERT_EQ(h[k], p.h);
+                }
+            }
+            rows.projectrow(-7.0L, 11, row);
+            for (int x = 0; x < 64; ++x) {
+                const ProjectedPoint p = g.project(x, 11, -7);
+                ASSERT_EQ(row.x_right[std::size_t(x)], p.x_right);
+                ASSERT_EQ(row.h[std::size_t(x)], p.h);
+            }
+        }
+}
+
 TEST(Projection, StraightViewIsTheResultShiftedAtMostOneRowInsideABackgroundBorder)
 {
     for (const int height : {40, 41}) {
