@@ -33,6 +33,8 @@ public:
     // `Selecttargetcolours1Click` after the panel is shown: PnTarget shows the target colour,
     // Go takes the focus.
     void prepareShow();
+    // PnTarget shows ws.target_colour.
+    void showTarget();
     // `PnTargetClick`.
     void PnTargetClick();
     // `BnColorStartClick` (also Enter on the button).
@@ -48,7 +50,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void showTarget();
 
     Workspace& ws_;
     StackingPanelHost host_;

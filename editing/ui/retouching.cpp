@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/io/imagefiles.h"
+#include "app/colour_stack_panel.h"
 #include "app/result_view.h"
 #include "app/result_window.h"
 #include "app/windows.h"
@@ -309,6 +310,16 @@ void Retouching::connect()
     });
     form4_->mouse_routes.pick_colour = [this](int r, int g, int b) { form9_->setColourBoxes(r, g, b); };
 
+    // The colour panel of colour-based stacking chooses its target here.
+    if (ColourStackPanel* panel = form1_->colourPanel)
+        panel->chooseColour = [this](std::uint32_t) -> std::optional<std::uint32_t> {
+            form9_->bringToFront(TForm9::Front::Colour);
+            form9_->showParts(false, false, false);
+            form9_->show();
+            form9_->raise();
+            return form9_->paintColour();
+        };
+
     // The 3D dialog chooses its colours here.
     form3d_->chooseColour = [this](bool target) {
         form3dBackground_ = !target;
@@ -328,6 +339,8 @@ void Retouching::giveColour(std::uint32_t colour)
     // The paint colour is every colour panel's: the 3D dialog's target (and its background
     // while the colour part was opened from there).
     form3d_->setTargetColour(colour);
+    ws_.target_colour = colour;
+    if (ColourStackPanel* panel = form1_->colourPanel) panel->showTarget();
     if (form3dBackground_ && form9_->isVisible() && !form9_->GBSetWidth->isVisible()) form3d_->setBackgroundColour(colour);
 }
 
@@ -413,6 +426,9 @@ void Retouching::finishretouch(int mode)
     }
     s.image_modified = false;
     if (!form3_->action("MouseRectangle1")->text().contains("Rectangle")) form3_->chooseRectangle();
+    // A colour picked meanwhile takes effect in the panel of the operation that last filled
+    // the result window.
+    if (ws_.last_operation == 2) form1_->action("Selecttargetcolours1")->trigger();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/io/image_decoder.h"
 #include "app/result_window.h"
 #include "app/windows.h"
+#include "editing/ui/retouch_dialogs.h"
 #include "engine/sample_series.h"
 #include "engine/workspace.h"
 #include "support/scripted_dialogs.h"
@@ -87,17 +88,14 @@ TEST_F(ColourCommandsTest, GoStacksByTheChosenColourAndShowsTheResult)
     EXPECT_EQ(panel->CBFilter->text(), "Strip non-target part");
     EXPECT_EQ(panel->CBFilter->toolTip(), "erase non-target colours in all pixels");
 
-    // The colour picker: Cancel keeps the colour, a choice replaces it.
-    std::vector<std::optional<QColor>> answers{std::nullopt, QColor(200, 120, 40)};
-    const auto old = toolkit::setColourDialogHandler([&answers](const QColor&) {
-        const auto a = answers.front();
-        answers.erase(answers.begin());
-        return a;
-    });
+    // The target is chosen in the colour-and-brush dialog, which the panel's colour opens with
+    // its colour part only; the colour typed there becomes the target.
     panel->PnTargetClick();
+    TForm9* form9 = windows->form9;
+    EXPECT_TRUE(form9->isVisible());
+    EXPECT_FALSE(form9->GBSetWidth->isVisible());
     EXPECT_EQ(ws.target_colour, 0u);
-    panel->PnTargetClick();
-    toolkit::setColourDialogHandler(old);
+    form9->setColourBoxes(200, 120, 40);
     EXPECT_EQ(ws.target_colour, 200u | 120u << 8 | 40u << 16);
 
     ws.auto_save_depthmap = true;
