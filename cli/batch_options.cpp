@@ -1,6 +1,10 @@
 // Parsing veltran-batch's command line, with a one-line reason for every mistake.
 #include "cli/batch_options.h"
 
+#include "engine/errors.h"
+#include "engine/fieldtext.h"
+#include "engine/stacking.h"
+
 namespace veltran::cli {
 
 const char* const kBatchUsage =
@@ -12,6 +16,23 @@ const char* const kBatchUsage =
     "  intermediate          between every two neighbouring files their mean after a mild\n"
     "                        sharpening, named after the upper one with an \"i\" (img_0001i.jpg),\n"
     "                        so that n files become a series of 2n - 1\n"
+    "  enhance               the enhancement chain on every file, written as \"enh\" + its name;\n"
+    "                        only the steps given run, in this order:\n"
+    "    --median CUT          despeckle (5 - 20)\n"
+    "    --sharpen PERCENT     sharpen (+/- 100) with --radius N (1 - 10, default 1)\n"
+    "    --gamma G             gamma (0.5 - 2.0)\n"
+    "    --brightness N        brightness (+/- 50)\n"
+    "    --shadows N           lift (or sink) the shadows\n"
+    "    --light-contrast N    contrast of the light half (+/- 100)\n"
+    "    --dark-contrast N     contrast of the dark half\n"
+    "    --saturation P        colour saturation (0 - 200 %)\n"
+    "    --offset R,G,B        channel offsets (+/- 255)\n"
+    "    --gain R,G,B          channel gains in % (0 - 200)\n"
+    "    --rotate DEG          rotation, positive counter-clockwise (90, 180, 270 exact)\n"
+    "    --flip horizontal|vertical\n"
+    "    --negative            negative\n"
+    "    --resize PERCENT|wN|hN  new size as a percentage, a width or a height in pixels\n"
+    "    --histogram FILE.png  also write the histogram of the last file\n"
     "\n"
     "Options:\n"
     "  --format F            asis (like the source), bmp, jpg, png or gif\n"
@@ -21,10 +42,53 @@ const char* const kBatchUsage =
     "\n"
     "Exit codes: 0 done, 1 failed (the reason on stderr), 2 a mistake in the command line.\n";
 
+namespace {
+
+int whole(const std::string& option, const std::string& text, int lo, int hi)
+{
+    try {
+        const int v = fieldvalue(text);
+        if (v >= lo && v <= hi) return v;
+    } catch (const UserError&) {
+    }
+    throw UsageError(option + " needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not \"" +
+                     text + "\"");
+}
+
+std::string decimalText(const std::string& option, const std::string& text)
+{
+    try {
+        floatvalue(text, false);
+    } catch (const UserError&) {
+        throw UsageError(option + " needs a number, not \"" + text + "\"");
+    }
+    return text;
+}
+
+std::vector<std::string> triple(const std::string& option, const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (parts.size() != 3) throw UsageError(option + " needs three numbers: R,G,B");
+    return parts;
+}
+
+}  // namespace
+
 BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
 {
     BatchCommandLine cl;
     bool operation = false;
+    // Nothing of the dialog's ticked defaults is implied: a step runs when its option is given.
+    EnhanceSettings& e = cl.enhance;
+    e.gamma = e.shadow = e.light_contrast = e.dark_contrast = false;
+    bool enhanceOptions = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -47,12 +111,95 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--output-dir") {
             cl.output_dir = next();
             if (cl.output_dir.empty()) throw UsageError("--output-dir needs a folder");
+        } else if (arg == "--median") {
+            e.median = true;
+            e.median_cut = std::to_string(whole(arg, next(), 0, 255));
+            enhanceOptions = true;
+        } else if (arg == "--sharpen") {
+            e.sharp = true;
+            e.sharp_percent = std::to_string(whole(arg, next(), -1000, 1000));
+            enhanceOptions = true;
+        } else if (arg == "--radius") {
+            e.radius = std::to_string(whole(arg, next(), 1, 10));
+            enhanceOptions = true;
+        } else if (arg == "--gamma") {
+            e.gamma = true;
+            e.gamma_value = decimalText(arg, next());
+            enhanceOptions = true;
+        } else if (arg == "--brightness") {
+            e.bright = true;
+            e.bright_value = std::to_string(whole(arg, next(), -255, 255));
+            enhanceOptions = true;
+        } else if (arg == "--shadows") {
+            e.shadow = true;
+            e.shadow_value = std::to_string(whole(arg, next(), -255, 255));
+            enhanceOptions = true;
+        } else if (arg == "--light-contrast" || arg == "--dark-contrast") {
+            const std::string v = std::to_string(whole(arg, next(), -1000, 1000));
+            if (arg == "--light-contrast") {
+                e.light_contrast = true;
+                e.light_value = v;
+            } else {
+                e.dark_contrast = true;
+                e.dark_value = v;
+            }
+            enhanceOptions = true;
+        } else if (arg == "--saturation") {
+            e.saturation = true;
+            e.saturation_value = std::to_string(whole(arg, next(), 0, 1000));
+            enhanceOptions = true;
+        } else if (arg == "--offset" || arg == "--gain") {
+            const auto parts = triple(arg, next());
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (arg == "--offset") {
+                    e.offset[c] = true;
+                    e.offset_value[c] = std::to_string(whole(arg, parts[c], -255, 255));
+                } else {
+                    e.gain[c] = true;
+                    e.gain_value[c] = std::to_string(whole(arg, parts[c], 0, 1000));
+                }
+            }
+            enhanceOptions = true;
+        } else if (arg == "--rotate") {
+            e.rotate = true;
+            e.angle = decimalText(arg, next());
+            enhanceOptions = true;
+        } else if (arg == "--flip") {
+            const std::string f = next();
+            if (f != "horizontal" && f != "vertical") throw UsageError("--flip is horizontal or vertical, not \"" + f + "\"");
+            e.flip = true;
+            e.flip_rows = f == "vertical";
+            enhanceOptions = true;
+        } else if (arg == "--negative") {
+            if (inlineValue) throw UsageError(arg + " takes no value");
+            e.negative = true;
+            enhanceOptions = true;
+        } else if (arg == "--resize") {
+            const std::string r = next();
+            e.resize = true;
+            if (!r.empty() && (r[0] == 'w' || r[0] == 'h')) {
+                e.resize_spec.mode = r[0] == 'w' ? ResizeSpec::Mode::Width : ResizeSpec::Mode::Height;
+                e.resize_spec.size = std::to_string(whole(arg, r.substr(1), 1, 65535));
+            } else {
+                e.resize_spec.mode = ResizeSpec::Mode::Percent;
+                e.resize_spec.size = std::to_string(whole(arg, r, 1, 1000));
+            }
+            enhanceOptions = true;
+        } else if (arg == "--histogram") {
+            cl.histogram = next();
+            if (cl.histogram.empty()) throw UsageError("--histogram needs a file name");
+            enhanceOptions = true;
         } else if (arg == "--") {
             for (++i; i < args.size(); ++i) cl.files.push_back(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg + " (see --help)");
         } else if (!operation) {
-            if (arg != "intermediate") throw UsageError("unknown operation " + arg + "; the operation is intermediate (see --help)");
+            if (arg == "intermediate")
+                cl.operation = BatchOperation::Intermediate;
+            else if (arg == "enhance")
+                cl.operation = BatchOperation::Enhance;
+            else
+                throw UsageError("unknown operation " + arg + "; the operations are intermediate and enhance (see --help)");
             operation = true;
         } else {
             cl.files.push_back(arg);
@@ -60,6 +207,11 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     }
     if (cl.help || cl.version) return cl;
     if (!operation) throw UsageError("no operation given (see --help)");
+    if (cl.operation == BatchOperation::Enhance) {
+        if (cl.files.empty()) throw UsageError("no files to enhance (see --help)");
+        return cl;
+    }
+    if (enhanceOptions) throw UsageError("the enhancement options go with the enhance operation");
     if (cl.files.size() < 2) throw UsageError("intermediate images need at least two files");
     return cl;
 }

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "cli/cli_common.h"
+#include "editing/enhance.h"
 
 namespace veltran::cli {
 
-enum class BatchOperation { Intermediate };
+enum class BatchOperation { Intermediate, Enhance };
 
 struct BatchCommandLine {
     bool help = false;
@@ -17,6 +18,9 @@ struct BatchCommandLine {
     std::vector<std::string> files;   // in list order, all marked
     std::string output_dir;           // empty: the folder of the first file
     std::string format = "asis";      // asis (each new file like its source), .bmp, .jpg, .png, .gif
+    // enhance: the steps asked for (none is implied) and where the last file's histogram goes.
+    EnhanceSettings enhance;
+    std::string histogram;
 };
 
 // Reads the arguments (without the program name); throws UsageError.

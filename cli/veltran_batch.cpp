@@ -1,6 +1,7 @@
 // veltran-batch: the operations that turn a series into new files, run headlessly over the
 // files named on the command line with the desktop program's own engine, picture input and
-// output. `veltran-batch intermediate FILES…` writes the intermediate frames.
+// output. `veltran-batch intermediate FILES…` writes the intermediate frames, `veltran-batch
+// enhance [steps] FILES…` the enhanced copies.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "cli/cli_common.h"
 #include "engine/errors.h"
 #include "engine/intermediate.h"
+#include "editing/enhance_run.h"
+#include "app/io/codecs.h"
+#include "app/io/file_access.h"
 #include "engine/workspace.h"
 
 using namespace veltran;
@@ -46,6 +50,40 @@ int intermediate(const cli::BatchCommandLine& cl)
     return 0;
 }
 
+int enhance(const cli::BatchCommandLine& cl)
+{
+    const cli::CommandFiles files = cli::takeFiles(cl.files, cl.output_dir);
+    std::vector<std::string> list = files.list;
+    Workspace ws;
+    ws.current_folder = files.folder;
+    ws.output_format = cl.format;
+    cli::ProgressDisplay progress{ws};
+    cli::connectProgress(ws, progress);
+    const StackHooks hooks = cli::fileHooks(files.paths);
+    EnhanceRunHooks run;
+    run.load = hooks.load;
+    run.probe = hooks.probe;
+    // Each path is printed as its file is written, so a run that ends early has told which.
+    run.list_replace = [&ws](int, const std::string& entry) {
+        std::printf("%s%s\n", ws.current_folder.c_str(), entryname(entry).c_str());
+        std::fflush(stdout);
+    };
+    EnhanceRunOutcome out;
+    try {
+        out = enhancemarked(ws, list, cl.enhance, run);
+    } catch (...) {
+        progress.ready();
+        throw;
+    }
+    if (!cl.histogram.empty() && !ws.bmp_scratch.empty()) {
+        writeFileAtomically(cl.histogram, encodePng(drawhistogram(histogram(ws.bmp_scratch))));
+        std::printf("%s\n", cl.histogram.c_str());
+    }
+    if (out.stopped) throw UserError("stopped after " + std::to_string(out.saved.size()) + " of " + std::to_string(cl.files.size()) + " files.");
+    if (!out.left_out.empty()) throw UserError(out.message());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +99,6 @@ int main(int argc, char** argv)
             std::printf("veltran-batch %s\n", kVersionDate);
             return 0;
         }
-        return intermediate(cl);
+        return cl.operation == cli::BatchOperation::Enhance ? enhance(cl) : intermediate(cl);
     });
 }
