@@ -11,6 +11,7 @@
 
 #include "app/io/codecs.h"
 #include "app/io/file_access.h"
+#include "app/io/image_decoder.h"
 #include "app/io/imagefiles.h"
 #include "engine/errors.h"
 
@@ -83,6 +84,13 @@ StackHooks fileHooks(const std::map<std::string, std::string>& paths)
             throw;
         }
         w.current_folder = keep;
+    };
+    // The same reading apart from the workspace, for the frame read ahead on a worker thread;
+    // the names and paths stay as they are during the run.
+    hooks.read = [&paths](const std::string& folder, const std::string& name) {
+        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
+        const auto it = paths.find(name);
+        return decodePictureFile(it != paths.end() ? it->second : folder + name);
     };
     hooks.probe = [&paths](Workspace& w, const std::string& name) {
         const auto it = paths.find(name);

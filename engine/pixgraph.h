@@ -99,7 +99,8 @@ void contrastmap(const Image& src, Image& map, double factor, int fixed_filter =
 struct ContrastPlanes {
     Image fine, mid, coarse;
 };
-void contrastplanes(const Image& src, ContrastPlanes& planes, double factor, int fixed_filter = 5);
+// With `threads` above 1 bands of rows are made on threads of their own (the same bytes).
+void contrastplanes(const Image& src, ContrastPlanes& planes, double factor, int fixed_filter = 5, int threads = 1);
 
 // Byte `channel` of every map pixel at least radius from the edge := round(Laplace sum of the
 // grey picture at that radius · 0.45 · factor), clamped to 0..255. Other bytes are untouched.
