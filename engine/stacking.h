@@ -145,17 +145,18 @@ struct ScaleWeights {
 ScaleWeights smartweights(int fine, int mid, int coarse);
 ScaleWeights fixedweights(int filter);
 
-// bmp_result and bmp_depthindex from the three stacks, weighted per pixel.
-void blendscales(Workspace& ws, bool smart, int filter);
+// bmp_result and bmp_depthindex from the three stacks, weighted per pixel. This and the other
+// final stages below spread their rows over `threads` threads where that gives the same bytes.
+void blendscales(Workspace& ws, bool smart, int filter, int threads = 1);
 
 // bmp_background for the mode, at frame size. loadLast reads the bottom-most marked entry of
 // the list into bmp_load (mode "Last image"); colour is the target colour (mode "Colour").
 void makebackground(Workspace& ws, BackgroundMode mode, std::uint32_t colour, FrameSize frame,
-                    const std::function<void()>& loadLast);
+                    const std::function<void()>& loadLast, int threads = 1);
 
 // Blends low-score pixels of the result toward the coarse stack and the background and
 // smooths their depth index (noise suppression t).
-void suppressnoise(Workspace& ws, int noise);
+void suppressnoise(Workspace& ws, int noise, int threads = 1);
 
 // Narrows (r < 0) or widens (r > 0) the patches of reliable depth by a disc of radius |r|.
 void reshapepatches(Workspace& ws, int radius, int noise);
@@ -165,7 +166,7 @@ void mixdepth(Workspace& ws, int weighted);
 
 // Colours bmp_depthmap, blends unreliable pixels with the background and mixes in the
 // weighted stack. Without `colours` bmp_depthmap is released instead of coloured.
-void makedepthmap(Workspace& ws, int noise, int weighted, bool colours = true);
+void makedepthmap(Workspace& ws, int noise, int weighted, bool colours = true, int threads = 1);
 
 // Turns overlay (a copy of the result) into the display picture of result and depth map.
 void makeoverlay(Image& overlay, const Image& depthmap);

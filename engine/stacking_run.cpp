@@ -80,10 +80,10 @@ void exportstep(Workspace& ws, const StackHooks& hooks, int merged, StackOutcome
 
 // The running minimum, maximum and mean of the frames for the background. A single run makes
 // its background once, in the mode set now, so it keeps only what that mode reads.
-void accumulate(Workspace& ws, const StackHooks& hooks, const Image& work, int accumulated)
+void accumulate(Workspace& ws, const StackHooks& hooks, const Image& work, int accumulated, int threads)
 {
     if (!hooks.single_run) {
-        minmaxmean(work, ws.bmp_darkest, ws.bmp_brightest, accumulated, ws.bmp_mean);
+        minmaxmean(work, ws.bmp_darkest, ws.bmp_brightest, accumulated, ws.bmp_mean, threads);
         return;
     }
     const BackgroundMode m = ws.background_mode;
@@ -91,7 +91,7 @@ void accumulate(Workspace& ws, const StackHooks& hooks, const Image& work, int a
     const bool bright = m == BackgroundMode::Brightest || m == BackgroundMode::DarkBrightMix;
     const bool mean = m == BackgroundMode::Mean;
     runningstats(work, dark ? &ws.bmp_darkest : nullptr, bright ? &ws.bmp_brightest : nullptr, accumulated,
-                 mean ? &ws.bmp_mean : nullptr);
+                 mean ? &ws.bmp_mean : nullptr, threads);
 }
 
 // The entry below k (1-based, counting up the list) that the loading pass reads next: the
@@ -181,7 +181,7 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
         if (mapScale == 2) halfsize(ws.bmp_load, half);
         const Image& work = mapScale == 2 ? half : ws.bmp_load;
 
-        if (!ws.background_prepared) accumulate(ws, hooks, work, accumulated++);
+        if (!ws.background_prepared) accumulate(ws, hooks, work, accumulated++, threads);
         contrastplanes(work, map, factor, s.filter_setting, threads);
         // The first frame sets up the stacks as it is merged into them.
         if (first)
@@ -274,7 +274,8 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
         if (hooks.single_run) ws.bmp_load = Image();
     }
 
-    blendscales(ws, s.smart_filter, s.filter_setting);
+    const int threads = threadcount(ws);
+    blendscales(ws, s.smart_filter, s.filter_setting, threads);
     // A single run blends once (Test 4 blends four times): then only noise suppression still
     // reads a stack, the coarse one, and the memory of the others serves the final stages.
     if (hooks.single_run && !test4)
@@ -290,15 +291,15 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
             if (ws.bmp_load.width() != frame.width || ws.bmp_load.height() != frame.height)
                 refusesize(ws.loaded_file_name, {ws.bmp_load.width(), ws.bmp_load.height()}, frame);
         };
-        makebackground(ws, ws.background_mode, s.background_colour, frame, loadLast);
+        makebackground(ws, ws.background_mode, s.background_colour, frame, loadLast, threads);
     }
     ws.background_prepared = true;
 
     const int noise = fieldvalue(s.noise);
-    if (textabove(s.noise, "0")) suppressnoise(ws, noise);
+    if (textabove(s.noise, "0")) suppressnoise(ws, noise, threads);
     if (s.patches != "0" && textabove(s.noise, "1")) reshapepatches(ws, fieldvalue(s.patches), noise);
     makedepthmap(ws, noise, s.weighted_percent,
-                 !hooks.single_run || hooks.keep_depthmap || ws.auto_save_depthmap || hooks.show_overlay);
+                 !hooks.single_run || hooks.keep_depthmap || ws.auto_save_depthmap || hooks.show_overlay, threads);
     show(hooks, ws.bmp_result);
 
     // The overlay exists only to be looked at; without an image window it is not made.
