@@ -19,7 +19,8 @@ namespace {
 
 // The two inner loops of the scaling, compiled also for AVX2 where the processor has it (four
 // doubles a step instead of two). Without FMA the arithmetic, and so every byte, is the same.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// Not in ThreadSanitizer builds (see engine/row_clones.h).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define VELTRAN_WIDE_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define VELTRAN_WIDE_LOOP
