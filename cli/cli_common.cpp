@@ -154,6 +154,10 @@ int runProgram(const char* program, const std::function<int()>& body)
     // the next frame reuse them instead of mapping and clearing fresh pages each time.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // One heap for every thread: a frame decoded ahead on the worker thread would otherwise come
+    // from a heap of the worker's own, which maps frames of more than 64 MB afresh each time
+    // (and unmaps them when they are freed), so every frame's pages would be faulted in anew.
+    mallopt(M_ARENA_MAX, 1);
     try {
         return body();
     } catch (const UsageError& e) {
