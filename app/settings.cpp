@@ -30,14 +30,43 @@ QString readLastFolder(const QString& settingsPath)
     return in.readLine();
 }
 
+namespace {
+
+// The lines below the first, each with its line break.
+QByteArray linesBelowFirst(const QString& settingsPath)
+{
+    QFile f(settingsPath);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    const QByteArray all = f.readAll();
+    const qsizetype end = all.indexOf('\n');
+    return end < 0 ? QByteArray() : all.mid(end + 1);
+}
+
+}  // namespace
+
 bool writeLastFolder(const QString& settingsPath, const QString& folder)
 {
     QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    QByteArray text = folder.toUtf8() + '\n';
+    text += linesBelowFirst(settingsPath);
+    if (!text.endsWith('\n')) text += '\n';
     QSaveFile f(settingsPath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
-    const QByteArray line = folder.toUtf8() + '\n';
-    if (f.write(line) != line.size()) return false;
+    if (f.write(text) != text.size()) return false;
     return f.commit();
+}
+
+int readThreads(const QString& settingsPath)
+{
+    const QList<QByteArray> lines = linesBelowFirst(settingsPath).split('\n');
+    for (const QByteArray& raw : lines) {
+        const QByteArray line = raw.trimmed();
+        if (!line.startsWith("threads=")) continue;
+        bool ok = false;
+        const int n = line.mid(8).trimmed().toInt(&ok);
+        return ok && n >= 1 && n <= 256 ? n : 0;
+    }
+    return 0;
 }
 
 }  // namespace veltran

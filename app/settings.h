@@ -1,4 +1,6 @@
-// The one remembered setting: the last image folder, first line of "veltran.ini".
+// The remembered settings in "veltran.ini": the last image folder on its first line, and
+// lines "key=value" below it that the user may add by hand ("threads=N": the threads a stacking
+// run works on, 0 or none for every core).
 #pragma once
 
 #include <QString>
@@ -11,8 +13,13 @@ QString defaultSettingsPath();
 
 // First line of the settings file, or empty when there is none.
 QString readLastFolder(const QString& settingsPath);
-// Creates or truncates the file with exactly one line. Returns false when it cannot be written
-// (the folder is then simply not remembered; nothing else depends on it).
+// Writes the folder as the file's first line, keeping the lines below it (creating the file
+// with that one line when there is none). Returns false when it cannot be written (the folder
+// is then simply not remembered; nothing else depends on it).
 bool writeLastFolder(const QString& settingsPath, const QString& folder);
+
+// The "threads=N" line's N (1..256); 0 (every core) when there is no such line or its number
+// is not one of those.
+int readThreads(const QString& settingsPath);
 
 }  // namespace veltran

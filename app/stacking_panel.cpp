@@ -19,6 +19,7 @@
 
 #include "app/io/codecs.h"
 #include "app/io/file_access.h"
+#include "app/io/image_decoder.h"
 #include "app/io/imagefiles.h"
 #include "engine/errors.h"
 #include "engine/workspace.h"
@@ -372,6 +373,11 @@ StackHooks panelHooks(const StackingPanelHost& host)
     h.load = [](Workspace& ws, const std::string& name) {
         if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
         loadimage(ws, name);
+    };
+    // The same reading apart from the workspace, for the next frame read on a worker thread.
+    h.read = [](const std::string& folder, const std::string& name) {
+        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
+        return decodePictureFile(folder + name);
     };
     h.probe = [](Workspace& ws, const std::string& name) { return framesizefromheader(ws.current_folder + name); };
     h.save = [](Workspace& ws, const Image& image, const std::string& name) { savejpg(ws, image, name); };

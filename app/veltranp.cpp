@@ -325,6 +325,7 @@ void TForm1::formCreate(const StartOptions& options)
     // 5. The settings file.
     settingsPath_ = options.settings_path.isEmpty() ? defaultSettingsPath() : options.settings_path;
     ws_.current_folder = readLastFolder(settingsPath_).toStdString();
+    ws_.threads = readThreads(settingsPath_);
     ws_.last_save_folder = ws_.current_folder;
 
     // 6. The command line.

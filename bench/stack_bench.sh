@@ -5,11 +5,12 @@
 #
 #   bash bench/stack_bench.sh [build folder] [work folder]
 #
-# Each measurement is the best of RUNS runs (default 5; single thread), as wall-clock time and
-# as the CPU time of the process (user + system), which moves less on a shared machine; peak
-# memory is the maximum resident size /usr/bin/time reports. Targets: stacking ≤ 3 × decoding,
-# peak ≤ 25 × the bytes of one frame + 100 MB, and the 40-frame peak within 5 % of the 10-frame
-# peak.
+# Each measurement is the best of RUNS runs (default 5), as wall-clock time and as the CPU time of
+# the process (user + system), which moves less on a shared machine; peak memory is the maximum
+# resident size /usr/bin/time reports. Decoding is the program's loader alone, on one thread;
+# stacking runs with each thread count of THREADS (default "1 2 4"). Targets: stacking on one
+# thread ≤ 3 × decoding, peak ≤ 25 × the bytes of one frame + 100 MB, and the 40-frame peak within
+# 5 % of the 10-frame peak.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
@@ -44,7 +45,8 @@ measure() {
   echo "$best_s $best_c $best_kb"
 }
 
-printf "%-11s %6s %9s %9s %6s %9s %9s %6s %9s %9s\n" size frames decode_s stack_s ratio \
+threads="${THREADS:-1 2 4}"
+printf "%-11s %6s %7s %9s %9s %6s %9s %9s %6s %9s %9s\n" size frames threads decode_s stack_s ratio \
   dec_cpu_s stk_cpu_s ratio peak_MB limit_MB
 declare -A peak
 for series in "2048 1536 10" "2048 1536 40" "6000 4000 10" "6000 4000 40"; do
@@ -53,16 +55,20 @@ for series in "2048 1536 10" "2048 1536 40" "6000 4000 10" "6000 4000 40"; do
   out="$work/out_${w}x${h}_$n"
   rm -rf "$out"; mkdir -p "$out"
   read -r dec dcpu _ < <(measure "$stacker" --decode-only "$dir"/sample_*.jpg)
-  read -r stk scpu kb < <(measure "$stacker" --output-dir "$out" "$dir"/sample_*.jpg)
   frame_mb=$(awk "BEGIN{printf \"%.1f\", $w*$h*3/1048576}")
   limit=$(awk "BEGIN{printf \"%.0f\", 25*$frame_mb+100}")
-  peak["$w.$n"]=$kb
-  printf "%-11s %6d %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %9.0f %9.0f\n" "${w}x${h}" "$n" "$dec" "$stk" \
-    "$(awk "BEGIN{print $stk/$dec}")" "$dcpu" "$scpu" "$(awk "BEGIN{print $scpu/$dcpu}")" \
-    "$(awk "BEGIN{print $kb/1024}")" "$limit"
+  for t in $threads; do
+    read -r stk scpu kb < <(measure "$stacker" --threads "$t" --output-dir "$out" "$dir"/sample_*.jpg)
+    peak["$w.$n.$t"]=$kb
+    printf "%-11s %6d %7d %9.2f %9.2f %6.2f %9.2f %9.2f %6.2f %9.0f %9.0f\n" "${w}x${h}" "$n" "$t" "$dec" "$stk" \
+      "$(awk "BEGIN{print $stk/$dec}")" "$dcpu" "$scpu" "$(awk "BEGIN{print $scpu/$dcpu}")" \
+      "$(awk "BEGIN{print $kb/1024}")" "$limit"
+  done
 done
 for w in 2048 6000; do
-  awk -v a="${peak[$w.10]}" -v b="${peak[$w.40]}" -v w="$w" \
-    'BEGIN{printf "peak 40 vs 10 frames at width %s: %+.1f %%\n", w, (b-a)*100/a}'
+  for t in $threads; do
+    awk -v a="${peak[$w.10.$t]}" -v b="${peak[$w.40.$t]}" -v w="$w" -v t="$t" \
+      'BEGIN{printf "peak 40 vs 10 frames at width %s, %s threads: %+.1f %%\n", w, t, (b-a)*100/a}'
+  done
 done
 echo "series and results in $work"

@@ -11,6 +11,7 @@
 
 #include "app/io/codecs.h"
 #include "app/io/file_access.h"
+#include "app/io/image_decoder.h"
 #include "app/io/imagefiles.h"
 #include "engine/errors.h"
 
@@ -84,6 +85,13 @@ StackHooks fileHooks(const std::map<std::string, std::string>& paths)
         }
         w.current_folder = keep;
     };
+    // The same reading apart from the workspace, for the frame read ahead on a worker thread;
+    // the names and paths stay as they are during the run.
+    hooks.read = [&paths](const std::string& folder, const std::string& name) {
+        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
+        const auto it = paths.find(name);
+        return decodePictureFile(it != paths.end() ? it->second : folder + name);
+    };
     hooks.probe = [&paths](Workspace& w, const std::string& name) {
         const auto it = paths.find(name);
         return framesizefromheader(it != paths.end() ? it->second : w.current_folder + name);
@@ -146,6 +154,10 @@ int runProgram(const char* program, const std::function<int()>& body)
     // the next frame reuse them instead of mapping and clearing fresh pages each time.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // One heap for every thread: a frame decoded ahead on the worker thread would otherwise come
+    // from a heap of the worker's own, which maps frames of more than 64 MB afresh each time
+    // (and unmaps them when they are freed), so every frame's pages would be faulted in anew.
+    mallopt(M_ARENA_MAX, 1);
     try {
         return body();
     } catch (const UsageError& e) {

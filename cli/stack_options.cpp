@@ -32,6 +32,8 @@ const char* const kUsage =
     "  --slow                Slow & fine: contrast at full size also for large frames\n"
     "  --autoenhance         tone stretch, sharpening and saturation of the result\n"
     "  --test4               four results: fixed filters 9 and 5, Smart with noise 6 and 1\n"
+    "  --threads N           threads to work on, 1..256 (default: every core); the result is\n"
+    "                        the same for any number\n"
     "\n"
     "Alignment:\n"
     "  --align 1x|2x         align each frame to the one before it while stacking (1x); 2x first\n"
@@ -290,6 +292,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--no-resize") {
             flag();
             cl.no_resize = true;
+        } else if (arg == "--threads") {
+            cl.threads = integer(arg, next(), 1, 256);
         } else if (arg == "--slow") {
             flag();
             cl.slow = true;

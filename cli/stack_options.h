@@ -41,6 +41,7 @@ struct CommandLine {
     bool depth_grey = false;              // --depth-grey: also "depthmap_grey.bmp"
     BackgroundMode background = BackgroundMode::DarkBrightMix;
     bool slow = false;
+    int threads = 0;                      // --threads: 0 every core, 1 today's single thread
     bool depthmap = false;
     bool export_steps = false;
     bool timestamp = false;

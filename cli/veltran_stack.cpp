@@ -131,6 +131,7 @@ int stackFiles(const cli::CommandLine& cl)
     ws.stacking = cl.stacking;
     ws.background_mode = cl.background;
     ws.slow_fine = cl.slow;
+    ws.threads = cl.threads;
     ws.auto_save_depthmap = cl.depthmap;
     ws.export_steps = cl.export_steps;
     ws.time_stamp_names = cl.timestamp;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/align_transform.h"
+#include "engine/parallel.h"
 #include "engine/pixgraph.h"
 #include "engine/pixgraph_detail.h"
 
@@ -196,6 +197,7 @@ void resetalign(AlignState& state, const Workspace& ws)
 {
     state.options.resize = ws.resize_during_alignment;
     state.options.rotation = ws.correct_rotation;
+    state.options.threads = threadcount(ws);
     state.dx = state.dy = 0;
     state.s = state.a = 0.0;
 }
@@ -225,8 +227,10 @@ Image& alignimage(AlignState& state, const Image& reference, Image& image, bool 
     search(state, FrameGrey{reference, f}, FrameGrey{image, f});
 
     // zoombmp and rotatebmp, computed the faster way for whole frames.
-    if (state.options.resize) zoomframe(image, 1.0 + state.s, 1.0 + state.s, state.spare);
-    if (state.options.rotation) rotateframe(image, image.width() / 2, image.height() / 2, state.a, state.spare);
+    const int threads = state.options.threads;
+    if (state.options.resize) zoomframe(image, 1.0 + state.s, 1.0 + state.s, state.spare, threads);
+    if (state.options.rotation)
+        rotateframe(image, image.width() / 2, image.height() / 2, state.a, state.spare, threads);
     shiftbmp(image, f * state.dx, f * state.dy);
 
     // A steady drift goes on: the next frame's search starts half a step further along the

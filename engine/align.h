@@ -18,6 +18,7 @@ namespace veltran {
 struct AlignOptions {
     bool resize = true;     // "[Resize during alignment]"
     bool rotation = false;  // "[Correct rotation w/ alignment]"
+    int threads = 1;        // threads the frame transforms spread their rows over
 };
 
 // What carries from one aligned frame to the next within a series: the options and the last
@@ -33,8 +34,8 @@ struct AlignState {
     Image spare;
 };
 
-// `resetalign`: the options from the workspace's menu state, the state back to zero (the
-// working memory is kept).
+// `resetalign`: the options from the workspace's menu state and thread count, the state back
+// to zero (the working memory is kept).
 void resetalign(AlignState& state, const Workspace& ws);
 
 // The trial steps of one search when it ended, and how many rounds it ran.

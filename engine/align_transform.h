@@ -8,13 +8,14 @@ namespace veltran {
 
 // zoombmp(image, fy, fx), byte for byte: each source row is blended horizontally once and
 // shared by the output rows that read it. The new picture is built in `spare`, which then
-// takes the old one's memory, so a series of frames allocates once.
-void zoomframe(Image& image, double fy, double fx, Image& spare);
+// takes the old one's memory, so a series of frames allocates once. With `threads` above 1
+// bands of rows are made on threads of their own (the same bytes).
+void zoomframe(Image& image, double fy, double fx, Image& spare, int threads = 1);
 void zoomframe(Image& image, double fy, double fx);
 
 // rotatebmp(image, cx, cy, angle), byte for byte: the per-column and per-row products of the
 // source position are taken from tables. `spare` as for zoomframe.
-void rotateframe(Image& image, int cx, int cy, double angle, Image& spare);
+void rotateframe(Image& image, int cx, int cy, double angle, Image& spare, int threads = 1);
 void rotateframe(Image& image, int cx, int cy, double angle);
 
 }  // namespace veltran

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/contrast_rows.h"
+#include "engine/parallel.h"
 #include "engine/pixgraph.h"
 #include "engine/pixgraph_detail.h"
 
@@ -130,12 +131,14 @@ void spreadcontrast(Image& map, int divisor, int channel, int fixed_filter)
 
 namespace {
 
-// The map's rows top to bottom: emit(y, fine, medium, coarse) receives row y of each scale.
+// Map rows y0..y1−1 top to bottom: emit(y, fine, medium, coarse) receives row y of each
+// scale. The rings start far enough above y0 that every row emitted is the one a run over the
+// whole picture gives, so bands of rows can be made apart from each other.
 template <class Emit>
-void contrastrows(const Image& src, double factor, int fixed_filter, Emit emit)
+void contrastrows(const Image& src, double factor, int fixed_filter, int y0, int y1, Emit emit)
 {
     const int w = src.width(), h = src.height();
-    if (w == 0 || h == 0) return;
+    if (w == 0 || h == 0 || y0 >= y1) return;
 
     // Which steps a picture of this size gets, as the single steps decide it; every byte a
     // step leaves alone is 0.
@@ -182,11 +185,17 @@ void contrastrows(const Image& src, double factor, int fixed_filter, Emit emit)
         detail::smoothrow(lap[y - d], lap[y], lap[y + d], o, d, w - d, d);
     };
 
-    for (int y = 0; y < 5; ++y) greyRow(y);
-    laplaceRow(lapFine, 0, 1, fine);
-    laplaceRow(lapMid, 0, 3, mid);
-    laplaceRow(lapMid, 1, 3, mid);
-    for (int t = 0; t < h + lag; ++t) {
+    // Row y0 is written once the smoothed rows from y0 − lag on exist. The rings are filled as
+    // they stand when the smoothing reaches t0: grey rows up to t0 + 4, Laplace rows t0 − 1..t0
+    // (radius 1) and t0 − 2..t0 + 1 (radius 3), each Laplace row made as soon as the grey rows
+    // it reads are there (the grey ring holds eight).
+    const int t0 = std::max(0, y0 - lag);
+    for (int u = std::max(0, t0 - 5); u < t0 + 5; ++u) {
+        greyRow(u);
+        if (u - 1 >= std::max(0, t0 - 1) && u - 1 <= t0) laplaceRow(lapFine, u - 1, 1, fine);
+        if (u - 3 >= std::max(0, t0 - 2) && u - 3 <= t0 + 1) laplaceRow(lapMid, u - 3, 3, mid);
+    }
+    for (int t = t0; t < y1 + lag; ++t) {
         if (t < h) {
             greyRow(t + 5);
             laplaceRow(lapFine, t + 1, 1, fine);
@@ -195,7 +204,7 @@ void contrastrows(const Image& src, double factor, int fixed_filter, Emit emit)
             smoothRow(lapMid, midRows, t, 2, smooth2);
         }
         const int y = t - lag;
-        if (y < 0) continue;
+        if (y < y0) continue;
         const std::uint8_t* red = zero.data();
         if (spread && y >= reach && y <= h - 1 - reach) {
             const std::uint8_t* rows[7];
@@ -218,21 +227,25 @@ void contrastmap(const Image& src, Image& map, double factor, int fixed_filter)
     }
     const int w = src.width();
     map.reshape(w, src.height(), PixelFormat::Bgr24);
-    contrastrows(src, factor, fixed_filter, [&](int y, const std::uint8_t* fine, const std::uint8_t* mid,
-                                                const std::uint8_t* coarse) {
-        detail::interleaverow(fine, mid, coarse, map.row(y), w);
-    });
+    contrastrows(src, factor, fixed_filter, 0, src.height(),
+                 [&](int y, const std::uint8_t* fine, const std::uint8_t* mid, const std::uint8_t* coarse) {
+                     detail::interleaverow(fine, mid, coarse, map.row(y), w);
+                 });
 }
 
-void contrastplanes(const Image& src, ContrastPlanes& planes, double factor, int fixed_filter)
+void contrastplanes(const Image& src, ContrastPlanes& planes, double factor, int fixed_filter, int threads)
 {
     const int w = src.width();
     for (Image* plane : {&planes.fine, &planes.mid, &planes.coarse}) plane->reshape(w, src.height(), PixelFormat::Grey8);
-    contrastrows(src, factor, fixed_filter, [&](int y, const std::uint8_t* fine, const std::uint8_t* mid,
-                                                const std::uint8_t* coarse) {
-        std::memcpy(planes.fine.row(y), fine, std::size_t(w));
-        std::memcpy(planes.mid.row(y), mid, std::size_t(w));
-        std::memcpy(planes.coarse.row(y), coarse, std::size_t(w));
+    // Each band restarts the rings as far above its first row as the coarse spread reaches
+    // (3 % of a band of a 24-megapixel frame's half-size map on four threads).
+    forbands(0, src.height(), BandSettings{threads}, [&](int y0, int y1) {
+        contrastrows(src, factor, fixed_filter, y0, y1,
+                     [&](int y, const std::uint8_t* fine, const std::uint8_t* mid, const std::uint8_t* coarse) {
+                         std::memcpy(planes.fine.row(y), fine, std::size_t(w));
+                         std::memcpy(planes.mid.row(y), mid, std::size_t(w));
+                         std::memcpy(planes.coarse.row(y), coarse, std::size_t(w));
+                     });
     });
 }
 

@@ -52,10 +52,11 @@ void resizebmp(const Image& src, Image& dst, int newWidth, int newHeight);
 
 // Running per-byte minimum, maximum and mean of a series. n is the number of pictures
 // already accumulated; n = 0 makes all three copies of src. Throws UserError when src's size
-// differs from the running pictures'.
-void minmaxmean(const Image& src, Image& darkest, Image& brightest, int n, Image& mean);
+// differs from the running pictures'. With `threads` above 1 bands of rows run on threads of
+// their own (the same bytes).
+void minmaxmean(const Image& src, Image& darkest, Image& brightest, int n, Image& mean, int threads = 1);
 // The same for the pictures given; a null one is left out.
-void runningstats(const Image& src, Image* darkest, Image* brightest, int n, Image* mean);
+void runningstats(const Image& src, Image* darkest, Image* brightest, int n, Image* mean, int threads = 1);
 
 // Tone curve t(v) = v + ((v − 127)·amount + 63) div 127 (clamped to 0..255) applied to the
 // bytes of dst above 127 (half = 1) or below 127 (otherwise), taking the new value from src's
@@ -99,7 +100,8 @@ void contrastmap(const Image& src, Image& map, double factor, int fixed_filter =
 struct ContrastPlanes {
     Image fine, mid, coarse;
 };
-void contrastplanes(const Image& src, ContrastPlanes& planes, double factor, int fixed_filter = 5);
+// With `threads` above 1 bands of rows are made on threads of their own (the same bytes).
+void contrastplanes(const Image& src, ContrastPlanes& planes, double factor, int fixed_filter = 5, int threads = 1);
 
 // Byte `channel` of every map pixel at least radius from the edge := round(Laplace sum of the
 // grey picture at that radius · 0.45 · factor), clamped to 0..255. Other bytes are untouched.

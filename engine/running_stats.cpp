@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/errors.h"
+#include "engine/parallel.h"
 #include "engine/pixgraph.h"
 #include "engine/row_clones.h"
 
@@ -94,7 +95,7 @@ void meanrowdivide(const std::uint8_t* s, std::uint8_t* me, std::size_t bytes, i
 
 }  // namespace
 
-void runningstats(const Image& src, Image* darkest, Image* brightest, int n, Image* mean)
+void runningstats(const Image& src, Image* darkest, Image* brightest, int n, Image* mean, int threads)
 {
     if (n < 0) throw std::invalid_argument("minmaxmean: negative picture count");
     Image* const all[] = {darkest, brightest, mean};
@@ -108,23 +109,26 @@ void runningstats(const Image& src, Image* darkest, Image* brightest, int n, Ima
 
     const std::size_t bytes = src.rowBytes();
     const MeanStep step = meanstep(n);
-    for (int y = 0; y < src.height(); ++y) {
-        const std::uint8_t* s = src.row(y);
-        // All three in one pass over the row where they can be; else one at a time.
-        if (darkest && brightest && mean && step.exact) {
-            runningrow(s, darkest->row(y), brightest->row(y), mean->row(y), bytes, step);
-            continue;
+    // Every byte on its own: bands of rows are independent.
+    forbands(0, src.height(), BandSettings{threads}, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* s = src.row(y);
+            // All three in one pass over the row where they can be; else one at a time.
+            if (darkest && brightest && mean && step.exact) {
+                runningrow(s, darkest->row(y), brightest->row(y), mean->row(y), bytes, step);
+                continue;
+            }
+            if (darkest) minrow(s, darkest->row(y), bytes);
+            if (brightest) maxrow(s, brightest->row(y), bytes);
+            if (mean && step.exact) meanrow(s, mean->row(y), bytes, step);
+            if (mean && !step.exact) meanrowdivide(s, mean->row(y), bytes, n);
         }
-        if (darkest) minrow(s, darkest->row(y), bytes);
-        if (brightest) maxrow(s, brightest->row(y), bytes);
-        if (mean && step.exact) meanrow(s, mean->row(y), bytes, step);
-        if (mean && !step.exact) meanrowdivide(s, mean->row(y), bytes, n);
-    }
+    });
 }
 
-void minmaxmean(const Image& src, Image& darkest, Image& brightest, int n, Image& mean)
+void minmaxmean(const Image& src, Image& darkest, Image& brightest, int n, Image& mean, int threads)
 {
-    runningstats(src, &darkest, &brightest, n, &mean);
+    runningstats(src, &darkest, &brightest, n, &mean, threads);
 }
 
 }  // namespace veltran

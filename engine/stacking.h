@@ -29,6 +29,13 @@ struct StackHooks {
     // `loadimage`: reads the bare file name into ws.bmp_load. Throws UserError when the file
     // cannot be read.
     std::function<void(Workspace& ws, const std::string& name)> load;
+    // The same file as a picture, read from `folder` (the current folder as the run started)
+    // without touching any workspace: the picture `load` would put into ws.bmp_load. The
+    // loading pass calls it on a worker thread to read the next frame while it merges the
+    // current one, so it must be safe to run beside the run's own work. Throws UserError when
+    // the file cannot be read. Optional: without it (or with one thread) frames are read
+    // through `load`.
+    std::function<Image(const std::string& folder, const std::string& name)> read;
     // The picture size from the file's header without decoding it; nullopt when the format
     // has no cheap way to tell. Throws UserError when the file cannot be read. Optional: without
     // it, sizes are checked as the frames are loaded.
@@ -119,15 +126,16 @@ double contrastfactor(std::uint8_t code, long double p);
 // Merges one frame into the running stacks: map is the frame's contrast map (full or half
 // size) as `contrastplanes` gives it, frame its colours at full size, noise the noise
 // suppression t. Without `topthree` the top-three stacks (bmp_weighted, bmp_weighted_depth,
-// bmp_top3) are left out.
+// bmp_top3) are left out. With `threads` above 1 bands of rows are merged on threads of their
+// own (every pixel is merged on its own, so the bytes are the same).
 void scoreframe(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise,
-                bool topthree = true);
+                bool topthree = true, int threads = 1);
 // The first frame of a series: the same bytes as setting the stacks and the weighted stack to
 // the frame, clearing the scores, the weighted depth codes and the top three, and merging the
 // frame with scoreframe, but in one pass over the rows instead of ten over whole pictures.
 // Without `topthree` the top-three stacks are released and left out.
 void startstacks(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise,
-                 bool topthree = true);
+                 bool topthree = true, int threads = 1);
 
 // Weights of the fine, medium and coarse stacks; they sum to 255.
 struct ScaleWeights {
@@ -137,17 +145,18 @@ struct ScaleWeights {
 ScaleWeights smartweights(int fine, int mid, int coarse);
 ScaleWeights fixedweights(int filter);
 
-// bmp_result and bmp_depthindex from the three stacks, weighted per pixel.
-void blendscales(Workspace& ws, bool smart, int filter);
+// bmp_result and bmp_depthindex from the three stacks, weighted per pixel. This and the other
+// final stages below spread their rows over `threads` threads where that gives the same bytes.
+void blendscales(Workspace& ws, bool smart, int filter, int threads = 1);
 
 // bmp_background for the mode, at frame size. loadLast reads the bottom-most marked entry of
 // the list into bmp_load (mode "Last image"); colour is the target colour (mode "Colour").
 void makebackground(Workspace& ws, BackgroundMode mode, std::uint32_t colour, FrameSize frame,
-                    const std::function<void()>& loadLast);
+                    const std::function<void()>& loadLast, int threads = 1);
 
 // Blends low-score pixels of the result toward the coarse stack and the background and
 // smooths their depth index (noise suppression t).
-void suppressnoise(Workspace& ws, int noise);
+void suppressnoise(Workspace& ws, int noise, int threads = 1);
 
 // Narrows (r < 0) or widens (r > 0) the patches of reliable depth by a disc of radius |r|.
 void reshapepatches(Workspace& ws, int radius, int noise);
@@ -157,7 +166,7 @@ void mixdepth(Workspace& ws, int weighted);
 
 // Colours bmp_depthmap, blends unreliable pixels with the background and mixes in the
 // weighted stack. Without `colours` bmp_depthmap is released instead of coloured.
-void makedepthmap(Workspace& ws, int noise, int weighted, bool colours = true);
+void makedepthmap(Workspace& ws, int noise, int weighted, bool colours = true, int threads = 1);
 
 // Turns overlay (a copy of the result) into the display picture of result and depth map.
 void makeoverlay(Image& overlay, const Image& depthmap);

@@ -2,13 +2,14 @@
 // toward, made from the series' running minimum, maximum or mean, the last frame or a colour.
 #include <cstdint>
 
+#include "engine/parallel.h"
 #include "engine/pixgraph.h"
 #include "engine/stacking.h"
 
 namespace veltran {
 
 void makebackground(Workspace& ws, BackgroundMode mode, std::uint32_t colour, FrameSize frame,
-                    const std::function<void()>& loadLast)
+                    const std::function<void()>& loadLast, int threads)
 {
     Image& bg = ws.bmp_background;
     switch (mode) {
@@ -17,13 +18,14 @@ void makebackground(Workspace& ws, BackgroundMode mode, std::uint32_t colour, Fr
     case BackgroundMode::Mean: bg = ws.bmp_mean; break;
     case BackgroundMode::DarkBrightMix: {
         bg = ws.bmp_darkest;
-        const int h = bg.height();
         const std::size_t n = bg.rowBytes();
-        for (int y = 0; y < h; ++y) {
-            std::uint8_t* d = bg.row(y);
-            const std::uint8_t* b = ws.bmp_brightest.row(y);
-            for (std::size_t i = 0; i < n; ++i) d[i] = std::uint8_t((d[i] + b[i] + 1) >> 1);
-        }
+        forbands(0, bg.height(), BandSettings{threads}, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                std::uint8_t* d = bg.row(y);
+                const std::uint8_t* b = ws.bmp_brightest.row(y);
+                for (std::size_t i = 0; i < n; ++i) d[i] = std::uint8_t((d[i] + b[i] + 1) >> 1);
+            }
+        });
         break;
     }
     case BackgroundMode::LastImage:

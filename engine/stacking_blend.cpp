@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/errors.h"
+#include "engine/parallel.h"
 #include "engine/stacking.h"
 #include "engine/stacking_rows.h"
 
@@ -91,7 +92,7 @@ void blendpixels(const BlendRow& row, int x0, int x1)
 
 }  // namespace detail
 
-void blendscales(Workspace& ws, bool smart, int filter)
+void blendscales(Workspace& ws, bool smart, int filter, int threads)
 {
     // Every byte of the result and the depth index is written below (the index's green byte
     // is the medium stack's), so they only take the stacks' size.
@@ -99,19 +100,22 @@ void blendscales(Workspace& ws, bool smart, int filter)
     ws.bmp_result.reshape(w, h);
     ws.bmp_depthindex.reshape(w, h);
     const ScaleWeights fixed = fixedweights(filter);
-    detail::BlendRow row{};
-    row.smart = smart;
-    row.cf = fixed.cf;
-    row.cm = fixed.cm;
-    row.cc = fixed.cc;
     const bool vector = detail::blendvectorsupported();
-    for (int y = 0; y < h; ++y) {
-        detail::pointStackRows(row, ws, y);
-        row.result = ws.bmp_result.row(y);
-        row.depthindex = ws.bmp_depthindex.row(y);
-        const int done = vector ? detail::blendvector(row, 0, w) : 0;
-        detail::blendpixels(row, done, w);
-    }
+    // Every pixel on its own: bands of rows are independent.
+    forbands(0, h, BandSettings{threads}, [&](int y0, int y1) {
+        detail::BlendRow row{};
+        row.smart = smart;
+        row.cf = fixed.cf;
+        row.cm = fixed.cm;
+        row.cc = fixed.cc;
+        for (int y = y0; y < y1; ++y) {
+            detail::pointStackRows(row, ws, y);
+            row.result = ws.bmp_result.row(y);
+            row.depthindex = ws.bmp_depthindex.row(y);
+            const int done = vector ? detail::blendvector(row, 0, w) : 0;
+            detail::blendpixels(row, done, w);
+        }
+    });
 }
 
 }  // namespace veltran

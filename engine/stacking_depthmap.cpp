@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/parallel.h"
 #include "engine/pixgraph.h"
 #include "engine/stacking.h"
 
@@ -48,7 +49,7 @@ void mixdepth(Workspace& ws, int weighted)
     }
 }
 
-void makedepthmap(Workspace& ws, int noise, int weighted, bool colours)
+void makedepthmap(Workspace& ws, int noise, int weighted, bool colours, int threads)
 {
     Image& res = ws.bmp_result;
     Image& di = ws.bmp_depthindex;
@@ -75,47 +76,52 @@ void makedepthmap(Workspace& ws, int noise, int weighted, bool colours)
     const DepthColourTable& table = ws.depth_colours;
     // The border of 15 rows and pixels is grey; every inner pixel is written below.
     const std::size_t edge = std::size_t(std::min(w, 15)) * 3;
-    for (int y = 0; y < h; ++y) {
-        if (y < 15 || y >= h - 15 || w <= 30) {
-            if (colours) std::memset(map.row(y), 127, map.rowBytes());
-            continue;
-        }
-        std::uint8_t* m = colours ? map.row(y) : nullptr;
-        if (colours) {
-            std::memset(m, 127, edge);
-            std::memset(m + map.rowBytes() - edge, 127, edge);
-        }
-        std::uint8_t* r = res.row(y);
-        std::uint8_t* d = di.row(y);
-        const std::uint8_t* bg = ws.bmp_background.row(y);
-        for (int x = 15; x < w - 15; ++x) {
-            const int i = 3 * x;
-            const int s = d[i];
-            const int c = d[i + 2];
-            if (s > thr || c == 255) {
-                if (!m) continue;
-                const Image::Bgr col = table[std::size_t(c)];
-                m[i] = col.b;
-                m[i + 1] = col.g;
-                m[i + 2] = col.r;
-            } else {
-                const unsigned hh = weight[s];
-                for (int k = 0; k < 3; ++k) r[i + k] = std::uint8_t((hh * r[i + k] + (255 - hh) * bg[i + k]) >> 8);
-                d[i + 2] = 127;
-                if (m) m[i] = m[i + 1] = m[i + 2] = 127;
+    // Every pixel on its own: bands of rows are independent.
+    forbands(0, h, BandSettings{threads}, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            if (y < 15 || y >= h - 15 || w <= 30) {
+                if (colours) std::memset(map.row(y), 127, map.rowBytes());
+                continue;
+            }
+            std::uint8_t* m = colours ? map.row(y) : nullptr;
+            if (colours) {
+                std::memset(m, 127, edge);
+                std::memset(m + map.rowBytes() - edge, 127, edge);
+            }
+            std::uint8_t* r = res.row(y);
+            std::uint8_t* d = di.row(y);
+            const std::uint8_t* bg = ws.bmp_background.row(y);
+            for (int x = 15; x < w - 15; ++x) {
+                const int i = 3 * x;
+                const int s = d[i];
+                const int c = d[i + 2];
+                if (s > thr || c == 255) {
+                    if (!m) continue;
+                    const Image::Bgr col = table[std::size_t(c)];
+                    m[i] = col.b;
+                    m[i + 1] = col.g;
+                    m[i + 2] = col.r;
+                } else {
+                    const unsigned hh = weight[s];
+                    for (int k = 0; k < 3; ++k) r[i + k] = std::uint8_t((hh * r[i + k] + (255 - hh) * bg[i + k]) >> 8);
+                    d[i + 2] = 127;
+                    if (m) m[i] = m[i + 1] = m[i + 2] = 127;
+                }
             }
         }
-    }
+    });
 
     if (weighted > 0) {
         requireSameSize(res, ws.bmp_weighted, "makedepthmap");
         const unsigned keep = unsigned(100 - weighted), take = unsigned(weighted);
         const std::size_t n = res.rowBytes();
-        for (int y = 0; y < h; ++y) {
-            std::uint8_t* r = res.row(y);
-            const std::uint8_t* wt = ws.bmp_weighted.row(y);
-            for (std::size_t i = 0; i < n; ++i) r[i] = std::uint8_t((r[i] * keep + wt[i] * take + 50) / 100);
-        }
+        forbands(0, h, BandSettings{threads}, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                std::uint8_t* r = res.row(y);
+                const std::uint8_t* wt = ws.bmp_weighted.row(y);
+                for (std::size_t i = 0; i < n; ++i) r[i] = std::uint8_t((r[i] * keep + wt[i] * take + 50) / 100);
+            }
+        });
     }
 }
 

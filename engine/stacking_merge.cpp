@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/parallel.h"
 #include "engine/row_clones.h"
 #include "engine/stacking.h"
 #include "engine/stacking_rows.h"
@@ -143,7 +144,8 @@ void startrow(const RunningPictures& running, const Image& frame, int y)
 }
 
 // Rows y0..y1−1 of the scoring pass. Every pixel reads and writes only its own place in the
-// stacks, so row ranges are independent of each other. With `start` each row of the stacks is
+// stacks, so row ranges are independent of each other and bands of them run on threads of
+// their own, each with its own row scratch. With `start` each row of the stacks is
 // set up from the frame just before it is merged, while it is still in the cache.
 void scorerows(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise, int d,
                int y0, int y1, bool vector, bool start, bool topthree)
@@ -221,7 +223,8 @@ bool scored(const Image& frame) { return frame.width() >= 11 && frame.height() >
 
 }  // namespace
 
-void scoreframe(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise, bool topthree)
+void scoreframe(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise, bool topthree,
+                int threads)
 {
     const int d = mapscale(map, frame);
     const RunningPictures running = runningpictures(ws, topthree);
@@ -229,10 +232,14 @@ void scoreframe(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, con
         for (const Image* img : *list) requireFrameShape(*img, frame, false, "a running stack");
     for (const Image* img : running.clearedGrey) requireFrameShape(*img, frame, true, "a running score");
     if (!scored(frame)) return;
-    scorerows(ws, map, code, frame, noise, d, 5, frame.height() - 5, detail::mergevectorsupported(), false, topthree);
+    const bool vector = detail::mergevectorsupported();
+    forbands(5, frame.height() - 5, BandSettings{threads}, [&](int y0, int y1) {
+        scorerows(ws, map, code, frame, noise, d, y0, y1, vector, false, topthree);
+    });
 }
 
-void startstacks(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise, bool topthree)
+void startstacks(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, const Image& frame, int noise, bool topthree,
+                 int threads)
 {
     const int d = mapscale(map, frame);
     const RunningPictures running = runningpictures(ws, topthree);
@@ -245,7 +252,12 @@ void startstacks(Workspace& ws, const ContrastPlanes& map, std::uint8_t code, co
     const bool merge = scored(frame);
     const int y0 = merge ? 5 : h, y1 = merge ? h - 5 : h;
     for (int y = 0; y < y0; ++y) startrow(running, frame, y);
-    if (merge) scorerows(ws, map, code, frame, noise, d, y0, y1, detail::mergevectorsupported(), true, topthree);
+    if (merge) {
+        const bool vector = detail::mergevectorsupported();
+        forbands(y0, y1, BandSettings{threads}, [&](int b0, int b1) {
+            scorerows(ws, map, code, frame, noise, d, b0, b1, vector, true, topthree);
+        });
+    }
     for (int y = y1; y < h; ++y) startrow(running, frame, y);
 }
 

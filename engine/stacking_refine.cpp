@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/parallel.h"
 #include "engine/stacking.h"
 
 namespace veltran {
@@ -18,7 +19,7 @@ void requireSameSize(const Image& a, const Image& b, const char* what)
 }
 }  // namespace
 
-void suppressnoise(Workspace& ws, int noise)
+void suppressnoise(Workspace& ws, int noise, int threads)
 {
     Image& res = ws.bmp_result;
     Image& di = ws.bmp_depthindex;
@@ -35,31 +36,38 @@ void suppressnoise(Workspace& ws, int noise)
         loOf[s] = (255 - hiOf[s]) * s / b;
     }
     // In place, top row first and left to right: the smoothing of a pixel's depth index reads
-    // neighbours above and to its left that were already smoothed.
-    for (int y = 3; y < h - 3; ++y) {
-        std::uint8_t* r = res.row(y);
-        const std::uint8_t* co = ws.bmp_stack_coarse.row(y);
-        const std::uint8_t* bg = ws.bmp_background.row(y);
-        std::uint8_t* n2u = di.row(y - 2);
-        std::uint8_t* n0 = di.row(y);
-        std::uint8_t* n2d = di.row(y + 2);
-        for (int x = 3; x < w - 3; ++x) {
-            const int i = 3 * x;
-            const int s = n0[i];
-            if (s >= b) continue;
-            const int hi = hiOf[s];
-            const int lo = loOf[s];
-            const int mi = 255 - hi - lo;
-            for (int c = 0; c < 3; ++c)
-                r[i + c] = std::uint8_t(unsigned(hi * r[i + c] + lo * co[i + c] + mi * bg[i + c]) >> 8);
-            for (int c = 0; c < 3; c += 2) {
-                const int j = i + c;
-                const int corners = n2u[j - 6] + n2u[j + 6] + n2d[j - 6] + n2d[j + 6];
-                const int sides = n0[j - 6] + n2u[j] + n0[j + 6] + n2d[j];
-                n0[j] = std::uint8_t((2 * corners + 3 * sides + 4 * n0[j]) / 24);
+    // neighbours above and to its left that were already smoothed, and below as they were.
+    // Those rows lie two apart, so the even rows and the odd rows form two chains that never
+    // read each other: each runs on a thread of its own, in order.
+    auto chain = [&](int parity) {
+        for (int y = 3 + parity; y < h - 3; y += 2) {
+            std::uint8_t* r = res.row(y);
+            const std::uint8_t* co = ws.bmp_stack_coarse.row(y);
+            const std::uint8_t* bg = ws.bmp_background.row(y);
+            std::uint8_t* n2u = di.row(y - 2);
+            std::uint8_t* n0 = di.row(y);
+            std::uint8_t* n2d = di.row(y + 2);
+            for (int x = 3; x < w - 3; ++x) {
+                const int i = 3 * x;
+                const int s = n0[i];
+                if (s >= b) continue;
+                const int hi = hiOf[s];
+                const int lo = loOf[s];
+                const int mi = 255 - hi - lo;
+                for (int c = 0; c < 3; ++c)
+                    r[i + c] = std::uint8_t(unsigned(hi * r[i + c] + lo * co[i + c] + mi * bg[i + c]) >> 8);
+                for (int c = 0; c < 3; c += 2) {
+                    const int j = i + c;
+                    const int corners = n2u[j - 6] + n2u[j + 6] + n2d[j - 6] + n2d[j + 6];
+                    const int sides = n0[j - 6] + n2u[j] + n0[j + 6] + n2d[j];
+                    n0[j] = std::uint8_t((2 * corners + 3 * sides + 4 * n0[j]) / 24);
+                }
             }
         }
-    }
+    };
+    forbands(0, 2, BandSettings{threads, 1}, [&](int p0, int p1) {
+        for (int parity = p0; parity < p1; ++parity) chain(parity);
+    });
 }
 
 namespace {

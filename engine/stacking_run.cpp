@@ -7,6 +7,7 @@
 
 #include "engine/align.h"
 #include "engine/errors.h"
+#include "engine/parallel.h"
 #include "engine/pixgraph.h"
 #include "engine/progress.h"
 #include "engine/series_frames.h"
@@ -79,10 +80,10 @@ void exportstep(Workspace& ws, const StackHooks& hooks, int merged, StackOutcome
 
 // The running minimum, maximum and mean of the frames for the background. A single run makes
 // its background once, in the mode set now, so it keeps only what that mode reads.
-void accumulate(Workspace& ws, const StackHooks& hooks, const Image& work, int accumulated)
+void accumulate(Workspace& ws, const StackHooks& hooks, const Image& work, int accumulated, int threads)
 {
     if (!hooks.single_run) {
-        minmaxmean(work, ws.bmp_darkest, ws.bmp_brightest, accumulated, ws.bmp_mean);
+        minmaxmean(work, ws.bmp_darkest, ws.bmp_brightest, accumulated, ws.bmp_mean, threads);
         return;
     }
     const BackgroundMode m = ws.background_mode;
@@ -90,11 +91,31 @@ void accumulate(Workspace& ws, const StackHooks& hooks, const Image& work, int a
     const bool bright = m == BackgroundMode::Brightest || m == BackgroundMode::DarkBrightMix;
     const bool mean = m == BackgroundMode::Mean;
     runningstats(work, dark ? &ws.bmp_darkest : nullptr, bright ? &ws.bmp_brightest : nullptr, accumulated,
-                 mean ? &ws.bmp_mean : nullptr);
+                 mean ? &ws.bmp_mean : nullptr, threads);
+}
+
+// The entry below k (1-based, counting up the list) that the loading pass reads next: the
+// next one up the list not already left out; 0 when there is none.
+int nextframe(const FramePlan& plan, int k)
+{
+    for (--k; k > 0; --k)
+        if (!plan.unreadable.count(plan.names[std::size_t(k - 1)])) return k;
+    return 0;
+}
+
+// A picture read apart from the workspace put in place as `loadimage` puts it.
+void installframe(Workspace& ws, Image picture, const std::string& name)
+{
+    ws.bmp_load = std::move(picture);
+    ws.load_width = std::uint16_t(ws.bmp_load.width());
+    ws.load_height = std::uint16_t(ws.bmp_load.height());
+    ws.loaded_file_name = name;
 }
 
 // `loadframes`: every marked frame from the bottom of the list up is read, turned into its
 // contrast map and merged into the running stacks. Only the stacks are kept, never the frames.
+// With more than one thread the next frame is read on a worker while this one is merged, and
+// the passes over a frame spread their rows over the threads.
 void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, ProgressRun& progress,
                 StackOutcome& out)
 {
@@ -111,6 +132,13 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
     int accumulated = 0;  // frames in the running minimum, maximum and mean
     bool first = true;
     out.frames_merged = 0;
+    const int threads = threadcount(ws);
+    // The worker reads only the names, which stay as they are during the pass, and its copy of
+    // the folder.
+    const bool ahead = threads > 1 && bool(hooks.read);
+    ReadAhead<Image> frames(ahead, [&hooks, &plan, folder = ws.current_folder](int k) {
+        return hooks.read(folder, plan.names[std::size_t(k - 1)]);
+    });
 
     int k = n;
     for (; k > 0 && !ws.stop_requested; --k) {
@@ -118,11 +146,20 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
         if (plan.unreadable.count(name)) continue;
         const std::uint8_t code = depthcode(k, n);
         const double factor = contrastfactor(code, p);
-        // The previous frame is let go first, so two frames are never held at once.
+        // The previous frame is let go first, so no more than this frame and the one read
+        // ahead are ever held at once.
         ws.bmp_load = Image();
+        bool readable = true;
         try {
-            hooks.load(ws, name);
+            if (ahead)
+                installframe(ws, frames.take(k), name);
+            else
+                hooks.load(ws, name);
         } catch (const UserError&) {
+            readable = false;
+        }
+        if (const int next = nextframe(plan, k); next > 0) frames.ahead(next);
+        if (!readable) {
             plan.unreadable.insert(name);
             out.left_out.push_back(name);
             continue;
@@ -144,13 +181,13 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
         if (mapScale == 2) halfsize(ws.bmp_load, half);
         const Image& work = mapScale == 2 ? half : ws.bmp_load;
 
-        if (!ws.background_prepared) accumulate(ws, hooks, work, accumulated++);
-        contrastplanes(work, map, factor, s.filter_setting);
+        if (!ws.background_prepared) accumulate(ws, hooks, work, accumulated++, threads);
+        contrastplanes(work, map, factor, s.filter_setting, threads);
         // The first frame sets up the stacks as it is merged into them.
         if (first)
-            startstacks(ws, map, code, ws.bmp_load, noise, topthree);
+            startstacks(ws, map, code, ws.bmp_load, noise, topthree, threads);
         else
-            scoreframe(ws, map, code, ws.bmp_load, noise, topthree);
+            scoreframe(ws, map, code, ws.bmp_load, noise, topthree, threads);
         first = false;
         ++out.frames_merged;
 
@@ -237,7 +274,8 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
         if (hooks.single_run) ws.bmp_load = Image();
     }
 
-    blendscales(ws, s.smart_filter, s.filter_setting);
+    const int threads = threadcount(ws);
+    blendscales(ws, s.smart_filter, s.filter_setting, threads);
     // A single run blends once (Test 4 blends four times): then only noise suppression still
     // reads a stack, the coarse one, and the memory of the others serves the final stages.
     if (hooks.single_run && !test4)
@@ -253,15 +291,15 @@ void stackrun(Workspace& ws, std::vector<std::string>& list, const StackHooks& h
             if (ws.bmp_load.width() != frame.width || ws.bmp_load.height() != frame.height)
                 refusesize(ws.loaded_file_name, {ws.bmp_load.width(), ws.bmp_load.height()}, frame);
         };
-        makebackground(ws, ws.background_mode, s.background_colour, frame, loadLast);
+        makebackground(ws, ws.background_mode, s.background_colour, frame, loadLast, threads);
     }
     ws.background_prepared = true;
 
     const int noise = fieldvalue(s.noise);
-    if (textabove(s.noise, "0")) suppressnoise(ws, noise);
+    if (textabove(s.noise, "0")) suppressnoise(ws, noise, threads);
     if (s.patches != "0" && textabove(s.noise, "1")) reshapepatches(ws, fieldvalue(s.patches), noise);
     makedepthmap(ws, noise, s.weighted_percent,
-                 !hooks.single_run || hooks.keep_depthmap || ws.auto_save_depthmap || hooks.show_overlay);
+                 !hooks.single_run || hooks.keep_depthmap || ws.auto_save_depthmap || hooks.show_overlay, threads);
     show(hooks, ws.bmp_result);
 
     // The overlay exists only to be looked at; without an image window it is not made.

@@ -76,6 +76,9 @@ struct Workspace {
     int progress_count = 0;
     bool stop_requested = false;
     bool beep_when_done = false;
+    // Threads the stacking run spreads its work over: 0 for every core, 1 for all of it in the
+    // calling thread. Any count gives the same bytes.
+    int threads = 1;
 
     // --- Stacking.
     bool result_ready = false;

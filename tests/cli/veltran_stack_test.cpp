@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 using namespace veltran;
 using veltran::testing::CliResult;
 using veltran::testing::CliTest;
+using veltran::testing::slurp;
 
 namespace {
 
@@ -54,6 +55,7 @@ TEST_F(VeltranStack, BadUsageExitsTwoWithOneLineReason)
         {"--format tif a.jpg b.jpg", "veltran-stack: --format is asis, bmp, jpg, png or gif, not \"tif\"\n"},
         {"--bogus a.jpg b.jpg", "veltran-stack: unknown option --bogus (see --help)\n"},
         {"--slow=1 a.jpg b.jpg", "veltran-stack: --slow takes no value\n"},
+        {"--threads 0 a.jpg b.jpg", "veltran-stack: --threads needs a whole number from 1 to 256, not \"0\"\n"},
         {"a.jpg b.jpg --prefix", "veltran-stack: --prefix needs a value\n"},
         {"--frames 4 a.jpg b.jpg", "veltran-stack: --frames, --size, --quality and --depth-truth go with --make-sample DIR\n"},
         {"--make-sample d a.jpg", "veltran-stack: --make-sample takes no picture files\n"},
@@ -140,4 +142,28 @@ TEST_F(VeltranStack, GivesTheSameBytesAsTheRunInProcess)
     hooks.save = [](Workspace& w, const Image&, const std::string& name) { w.last_saved_name = name; };
     BnGoStackClick(ws, list, hooks);
     EXPECT_EQ(decodePictureFile(path("vnstkd_sup3_pa2_wav30.bmp")), ws.bmp_result);
+}
+
+TEST_F(VeltranStack, AnyNumberOfThreadsWritesTheSameFiles)
+{
+    // The frames are decoded ahead on a worker thread; a damaged one in the middle is left out
+    // and named as with one thread.
+    std::string files = sample(5, "160x120");
+    writeFileAtomically(path("damaged.jpg"), Bytes{0xFF, 0xD8, 0xFF, 0x00});
+    files += " '" + path("damaged.jpg") + "'";
+    std::vector<std::string> written;
+    for (const char* threads : {"1", "2", "4"}) {
+        SCOPED_TRACE(threads);
+        const std::string out = "t" + std::string(threads);
+        fs::create_directories(dir_ / out);
+        const CliResult r = run(std::string("--threads ") + threads + " --depthmap --format bmp --noise 2 --weighted 40 "
+                                "--align 1x --background mean --output-dir '" + path(out) + "'" + files);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("damaged.jpg"), std::string::npos) << r.err;
+        written.push_back(slurp(path(out + "/vnstkd_sup2_bgmean_wav40_al1.bmp")) +
+                          slurp(path(out + "/vnmap_sup2_bgmean_wav40_al1.bmp")));
+        EXPECT_GT(written.back().size(), 2u * 160 * 120 * 3);
+    }
+    EXPECT_TRUE(written[1] == written[0]);
+    EXPECT_TRUE(written[2] == written[0]);
 }

@@ -16,16 +16,11 @@ namespace {
 std::vector<std::string> driftingList(MemoryFiles& mem, std::vector<Image>& frames)
 {
     std::vector<std::string> list;
-    CameraPose pose;
-    for (int i = 0; i < 5; ++i) {
-        frames.push_back(renderFrame(320, 240, pose));
+    frames = driftingFrames(320, 240);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
         const std::string name = "f" + std::to_string(i + 1) + ".jpg";
-        mem.files[name] = frames.back();
+        mem.files[name] = frames[i];
         list.push_back("[X] " + name);
-        pose.shiftX += 2.6;
-        pose.shiftY -= 1.4;
-        pose.zoom *= 1.003;
-        pose.angle += 0.2;
     }
     return list;
 }

@@ -104,6 +104,22 @@ struct AlignFiles {
     }
 };
 
+// Five frames of a camera drifting in shift, scale and angle from frame to frame (the first
+// one straight), as a focus series shot by hand.
+inline std::vector<Image> driftingFrames(int w, int h)
+{
+    std::vector<Image> frames;
+    CameraPose pose;
+    for (int i = 0; i < 5; ++i) {
+        frames.push_back(renderFrame(w, h, pose));
+        pose.shiftX += 2.6;
+        pose.shiftY -= 1.4;
+        pose.zoom *= 1.003;
+        pose.angle += 0.2;
+    }
+    return frames;
+}
+
 // Grey value of a picture at a point, bilinear.
 inline double greyAt(const Image& grey, double x, double y)
 {
