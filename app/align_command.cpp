@@ -22,7 +22,7 @@ AlignOutcome Autoadjustxypositions1Click(Workspace& ws, ImageList& list, TForm4&
 
     AlignHooks hooks;
     hooks.load = [](Workspace& w, const std::string& name) {
-        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
+        if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
         loadimage(w, name);
     };
     hooks.save = [](Workspace& w, const Image& image, const std::string& name) { savejpg(w, image, name); };

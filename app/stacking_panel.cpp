@@ -371,7 +371,7 @@ StackHooks panelHooks(const StackingPanelHost& host)
 {
     StackHooks h;
     h.load = [](Workspace& ws, const std::string& name) {
-        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
+        if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
         loadimage(ws, name);
     };
     // The same reading apart from the workspace, for the next frame read on a worker thread.

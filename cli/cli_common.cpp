@@ -70,7 +70,7 @@ StackHooks fileHooks(const std::map<std::string, std::string>& paths)
 {
     StackHooks hooks;
     hooks.load = [&paths](Workspace& w, const std::string& name) {
-        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
+        if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
         // loadimage reads from the current folder; the files named on the command line may lie
         // elsewhere (files the run wrote itself, the aligned copies, lie in the current folder).
         const auto it = paths.find(name);

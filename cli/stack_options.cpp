@@ -93,7 +93,10 @@ const char* const kUsage =
     "  --version             the program's version\n"
     "\n"
     "Prints the paths it wrote. Ctrl+C stops after the current frame and saves the frames\n"
-    "merged so far; a second Ctrl+C ends at once. Exit status: 0 done, 1 failed, 2 bad usage.\n";
+    "merged so far; a second Ctrl+C ends at once.\n"
+    "\n"
+    "Exit status: 0 done; 1 failed; 2 bad usage; 3 the results were written but files that\n"
+    "could not be read were left out (stderr names them and why).\n";
 
 namespace {
 

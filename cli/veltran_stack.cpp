@@ -29,6 +29,9 @@ using cli::withDelimiter;
 
 namespace {
 
+// The results were written, but files named on the command line are missing from them.
+constexpr int kExitLeftOut = 3;
+
 int makeSample(const cli::SampleRequest& req)
 {
     std::error_code ec;
@@ -74,13 +77,14 @@ int alignFiles(Workspace& ws, std::vector<std::string>& list, const StackHooks& 
                      out.aligned.size() + 1, list.size());
     if (!out.left_out.empty()) {
         std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
-        return 1;
+        return kExitLeftOut;
     }
     return 0;
 }
 
 // --view3d: the 3D dialog's Go on the stack just made (a hologram reads the files again).
-void viewFiles(Workspace& ws, View3DSettings settings, std::vector<std::string>& list,
+// True when the hologram left files out.
+bool viewFiles(Workspace& ws, View3DSettings settings, std::vector<std::string>& list,
                const std::map<std::string, std::string>& paths)
 {
     View3DHooks hooks;
@@ -115,6 +119,7 @@ void viewFiles(Workspace& ws, View3DSettings settings, std::vector<std::string>&
         std::fprintf(stderr, "veltran-stack: %s could not be read and %s left out of the hologram.\n", names.c_str(),
                      out.left_out.size() == 1 ? "was" : "were");
     }
+    return !out.left_out.empty();
 }
 
 int stackFiles(const cli::CommandLine& cl)
@@ -180,13 +185,10 @@ int stackFiles(const cli::CommandLine& cl)
     if (out.stopped)
         std::fprintf(stderr, "veltran-stack: stopped after %d of %zu frames; the result holds those.\n", out.frames_merged,
                      cl.files.size());
-    else if (cl.view3d)
-        viewFiles(ws, *cl.view3d, list, files.paths);
-    if (!out.left_out.empty()) {
-        std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
-        return 1;
-    }
-    return 0;
+    bool viewLeftOut = false;
+    if (!out.stopped && cl.view3d) viewLeftOut = viewFiles(ws, *cl.view3d, list, files.paths);
+    if (!out.left_out.empty()) std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
+    return out.left_out.empty() && !viewLeftOut ? 0 : kExitLeftOut;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/errors.h"
 #include "engine/image.h"
 #include "engine/workspace.h"
 
@@ -88,11 +89,7 @@ struct AlignOutcome {
     std::vector<int> aligned;         // list indexes of the entries aligned, in order (not the middle)
     std::vector<std::string> saved;   // bare names written, in order (the middle's copy first)
     // Marked files that could not be aligned, in order, and why ("it cannot be read", ...).
-    struct LeftOut {
-        std::string name;
-        std::string reason;
-        friend bool operator==(const LeftOut&, const LeftOut&) = default;
-    };
+    using LeftOut = SkippedFile;
     std::vector<LeftOut> left_out;
     bool stopped = false;             // the user stopped it
     // A sentence naming the files left out; empty when there are none.

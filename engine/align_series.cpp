@@ -54,8 +54,8 @@ public:
         const std::string name = entryname(list_[std::size_t(index)]);
         try {
             hooks_.load(ws_, name);
-        } catch (const UserError&) {
-            out_.left_out.push_back({name, "it cannot be read"});
+        } catch (const UserError& e) {
+            out_.left_out.push_back({name, "it cannot be read: " + readFailure(e)});
             return;
         }
         if (ws_.bmp_load.width() != reference_.width() || ws_.bmp_load.height() != reference_.height()) {

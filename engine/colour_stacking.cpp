@@ -138,9 +138,9 @@ void stackcolours(Workspace& ws, std::vector<std::string>& list, const StackHook
         const std::string& name = plan.names[std::size_t(i)];
         try {
             hooks.load(ws, name);
-        } catch (const UserError&) {
+        } catch (const UserError& e) {
             plan.unreadable.insert(name);
-            out.left_out.push_back(name);
+            out.left_out.push_back({name, readFailure(e)});
             return false;
         }
         checkframesize(plan, name, {ws.bmp_load.width(), ws.bmp_load.height()});

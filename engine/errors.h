@@ -12,4 +12,36 @@ public:
     explicit UserError(const std::string& sentence) : std::runtime_error(sentence) {}
 };
 
+// A file that cannot be read: "<name> cannot be read: <reason>." The reason stays at hand so
+// that an operation passing over the file can still say why (truncated, not a picture, a
+// variant of the format the program does not know, too large).
+class UnreadableFile : public UserError {
+public:
+    UnreadableFile(const std::string& name, const std::string& reason)
+        : UserError(name + " cannot be read: " + reason + "."), reason_(reason)
+    {
+    }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+// Why a file could not be read, as a clause: the reason an UnreadableFile carries, otherwise
+// the error's sentence without its full stop.
+inline std::string readFailure(const UserError& e)
+{
+    if (const auto* u = dynamic_cast<const UnreadableFile*>(&e)) return u->reason();
+    std::string s = e.what();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+// A file an operation passed over, and why.
+struct SkippedFile {
+    std::string name;
+    std::string reason;
+    friend bool operator==(const SkippedFile&, const SkippedFile&) = default;
+};
+
 }  // namespace veltran

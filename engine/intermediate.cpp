@@ -82,8 +82,10 @@ IntermediateOutcome Insertintermediateimages1Click(Workspace& ws, std::vector<st
     if (!hooks.load || !hooks.save) throw std::invalid_argument("Insertintermediateimages1Click: file access hooks missing");
 
     // Sizes and readable headers are checked before a file is written.
-    const std::vector<std::string> unreadable = checkframes(ws, hooks, plan);
-    if (!unreadable.empty()) throw UserError(unreadable.front() + " cannot be read, so no intermediate images were made.");
+    const std::vector<SkippedFile> unreadable = checkframes(ws, hooks, plan);
+    if (!unreadable.empty())
+        throw UserError(unreadable.front().name + " cannot be read (" + unreadable.front().reason +
+                        "), so no intermediate images were made.");
 
     ProgressRun progress(ws, kInsertingCaption, marked);
     ws.stop_requested = false;

@@ -30,17 +30,17 @@ void checkframesize(FramePlan& plan, const std::string& name, FrameSize size)
     }
 }
 
-std::vector<std::string> checkframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan)
+std::vector<SkippedFile> checkframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan)
 {
-    std::vector<std::string> unreadable;
+    std::vector<SkippedFile> unreadable;
     if (!hooks.probe) return unreadable;
     for (const auto& name : plan.names) {
         std::optional<FrameSize> size;
         try {
             size = hooks.probe(ws, name);
-        } catch (const UserError&) {
+        } catch (const UserError& e) {
             plan.unreadable.insert(name);
-            unreadable.push_back(name);
+            unreadable.push_back({name, readFailure(e)});
             continue;
         }
         if (size) checkframesize(plan, name, *size);

@@ -33,7 +33,8 @@ std::string sizetext(FrameSize size);
 void checkframesize(FramePlan& plan, const std::string& name, FrameSize size);
 
 // Reads every marked file's size from its header through hooks.probe (nothing happens without
-// it). Files whose header cannot be read are added to plan.unreadable and returned, list order.
-std::vector<std::string> checkframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan);
+// it). Files whose header cannot be read are added to plan.unreadable and returned with the
+// reason, list order.
+std::vector<SkippedFile> checkframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan);
 
 }  // namespace veltran

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/errors.h"
 #include "engine/image.h"
 #include "engine/pixgraph.h"
 #include "engine/stacking_state.h"
@@ -90,14 +91,14 @@ struct StackOutcome {
     std::vector<ListInsert> inserted;   // applied to the list passed in as well
     std::vector<std::string> saved;     // bare names written through savejpg, in order
     std::vector<std::string> step_files;  // full paths of the exported stacking steps
-    std::vector<std::string> left_out;  // marked files that could not be read, list order
+    std::vector<SkippedFile> left_out;  // marked files that could not be read and why, list order
     int frames_merged = 0;              // frames of the last loading pass
     bool stopped = false;               // the user stopped the loading pass
     std::string result_caption;         // the result window's caption at the end
     // Caption and enabled state of the result window's flip item after a run.
     static constexpr const char* kFlipCaption = "[&Flip view=] Result";
 
-    // "… could not be read and was left out …" naming every file left out; empty if none.
+    // "… could not be read (why) and was left out …" naming every file left out; empty if none.
     std::string message() const;
 };
 

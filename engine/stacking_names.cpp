@@ -107,9 +107,10 @@ std::string depthmapname(const std::string& resultName)
 std::string StackOutcome::message() const
 {
     if (left_out.empty()) return {};
-    if (left_out.size() == 1) return left_out.front() + " could not be read and was left out of the stack.";
+    if (left_out.size() == 1)
+        return left_out.front().name + " could not be read (" + left_out.front().reason + ") and was left out of the stack.";
     std::string names;
-    for (const auto& n : left_out) names += (names.empty() ? "" : ", ") + n;
+    for (const auto& f : left_out) names += (names.empty() ? "" : "; ") + f.name + " (" + f.reason + ")";
     return "These files could not be read and were left out of the stack: " + names + ".";
 }
 

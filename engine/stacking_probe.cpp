@@ -62,7 +62,7 @@ std::optional<FrameSize> jpegSize(std::ifstream& in)
 std::optional<FrameSize> framesizefromheader(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw UserError(barename(path) + " cannot be read: the file cannot be opened.");
+    if (!in) throw UnreadableFile(barename(path), "the file cannot be opened");
     std::array<std::uint8_t, 32> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     const auto got = in.gcount();

@@ -150,18 +150,20 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
         // ahead are ever held at once.
         ws.bmp_load = Image();
         bool readable = true;
+        std::string failure;  // why the frame could not be read
         try {
             if (ahead)
                 installframe(ws, frames.take(k), name);
             else
                 hooks.load(ws, name);
-        } catch (const UserError&) {
+        } catch (const UserError& e) {
             readable = false;
+            failure = readFailure(e);
         }
         if (const int next = nextframe(plan, k); next > 0) frames.ahead(next);
         if (!readable) {
             plan.unreadable.insert(name);
-            out.left_out.push_back(name);
+            out.left_out.push_back({name, failure});
             continue;
         }
         const FrameSize size{ws.bmp_load.width(), ws.bmp_load.height()};

@@ -7,7 +7,7 @@ namespace veltran {
 
 void throwUnreadable(const std::string& name, const std::string& reason)
 {
-    throw UserError(name + " cannot be read: " + reason + ".");
+    throw UnreadableFile(name, reason);
 }
 
 void checkPictureSize(const std::string& name, std::int64_t width, std::int64_t height)

@@ -21,7 +21,7 @@ using ByteView = std::span<const std::uint8_t>;
 inline constexpr std::int64_t kMaxPictureSide = 65535;
 inline constexpr std::int64_t kMaxPicturePixels = 500'000'000;
 
-// Ends the current command: "<name> cannot be read: <reason>."
+// Ends the current command with UnreadableFile: "<name> cannot be read: <reason>."
 [[noreturn]] void throwUnreadable(const std::string& name, const std::string& reason);
 // Refuses a size announced by a file header before anything of that size is allocated.
 void checkPictureSize(const std::string& name, std::int64_t width, std::int64_t height);
@@ -40,9 +40,9 @@ bool tiffDirectoryCutOff(ByteView file);
 
 // decodeRaw's failure when LibRaw does not recognise the bytes at all, so that a plain TIFF
 // named like a raw file can still be read as TIFF.
-class NotARawFile : public UserError {
+class NotARawFile : public UnreadableFile {
 public:
-    using UserError::UserError;
+    using UnreadableFile::UnreadableFile;
 };
 
 // Encoders. Grey pictures are written as colour pictures with equal channels.

@@ -60,7 +60,7 @@ Image decodeRaw(ByteView file, const std::string& name)
     if (code != LIBRAW_SUCCESS && tiff_based && tiffDirectoryCutOff(file))
         throwUnreadable(name, "the file is truncated");
     if (code == LIBRAW_FILE_UNSUPPORTED)
-        throw NotARawFile(name + " cannot be read: the file is not a camera raw picture the program knows.");
+        throw NotARawFile(name, "the file is not a camera raw picture the program knows");
     if (code != LIBRAW_SUCCESS) failRaw(state, code, name);
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     checkPictureSize(name, sizes.raw_width, sizes.raw_height);

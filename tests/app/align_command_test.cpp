@@ -150,7 +150,7 @@ TEST_F(AlignCommandTest, FilesThatCannotBeAlignedAreNamedAtTheEnd)
     Autoadjustxypositions1Click(ws, list(), *windows->form4);
     EXPECT_EQ(entries(), (QStringList{"[X] xyd1.jpg", "[X] xyd2.jpg", "[X] d3.jpg"}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages.front(), "d3.jpg was not aligned (it cannot be read) and keeps its entry.");
+    EXPECT_EQ(messages.front(), "d3.jpg was not aligned (it cannot be read: the file is not a JPEG picture) and keeps its entry.");
 }
 
 TEST_F(AlignCommandTest, StackingPanelAlignsInTheRun)

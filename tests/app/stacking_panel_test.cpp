@@ -189,6 +189,6 @@ TEST_F(PanelFixture, GoStacksTheListAndReportsBack)
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(disabledDuringRun);
     EXPECT_TRUE(panel.BnGoStack->isEnabled());
-    EXPECT_EQ(messages, (std::vector<QString>{"missing.jpg could not be read and was left out of the stack."}));
+    EXPECT_EQ(messages, (std::vector<QString>{"missing.jpg could not be read (the file cannot be opened) and was left out of the stack."}));
     EXPECT_TRUE(ws.result_ready);
 }

@@ -89,6 +89,19 @@ TEST_F(VeltranStackAlign, AlignOnlyWritesWhatTheMenuOperationWrites)
         EXPECT_EQ(slurp(path(std::string("out/") + n)), slurp(path(std::string("in/") + n))) << n;
 }
 
+TEST_F(VeltranStackAlign, AFileLeftOutGivesStatusThreeAndTheReason)
+{
+    const std::string files = series();
+    const std::string whole = slurp(path("d5.jpg"));
+    writeFileAtomically(path("d5.jpg"), ByteView(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size() / 2));
+    const CliResult r = run("--align-only" + files);
+    EXPECT_EQ(r.code, 3) << r.err;
+    EXPECT_NE(r.err.find("veltran-stack: d5.jpg was not aligned (it cannot be read: the file is truncated) and keeps its entry.\n"),
+              std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(path("xyd4.jpg")));
+    EXPECT_FALSE(fs::exists(path("xyd5.jpg")));
+}
+
 TEST_F(VeltranStackAlign, AlignInsideTheStackingRun)
 {
     const std::string files = series();

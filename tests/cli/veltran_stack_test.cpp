@@ -74,7 +74,7 @@ TEST_F(VeltranStack, BadUsageExitsTwoWithOneLineReason)
     EXPECT_EQ(version.out, "veltran-stack 2022-07-15\n");
 }
 
-TEST_F(VeltranStack, FailuresExitOneWithAClearMessage)
+TEST_F(VeltranStack, FailuresExitOneAndFilesLeftOutThreeWithAClearMessage)
 {
     const std::string files = sample(3);
     std::ofstream(path("notes.jpg")) << "not a picture";
@@ -86,11 +86,13 @@ TEST_F(VeltranStack, FailuresExitOneWithAClearMessage)
         {files + " '" + path("sub") + "'", "veltran-stack: " + path("sub") + " is not a picture file.\n", false},
         {files + " '" + path("small.jpg") + "'", "veltran-stack: small.jpg is 40 × 30 but the first frame is 64 × 48.\n", false},
         {"--output-dir '" + path("nowhere") + "'" + files, "veltran-stack: The output folder " + path("nowhere") + "/ does not exist.\n", false},
-        {files + " '" + path("notes.jpg") + "'", "veltran-stack: notes.jpg could not be read and was left out of the stack.\n", true},
+        // The result is written, and the status tells scripts that a file is missing from it.
+        {files + " '" + path("notes.jpg") + "'",
+         "veltran-stack: notes.jpg could not be read (the file is not a JPEG picture) and was left out of the stack.\n", true},
     };
     for (const auto& c : cases) {
         const CliResult r = run(c.args);
-        EXPECT_EQ(r.code, 1) << c.args;
+        EXPECT_EQ(r.code, c.wrote ? 3 : 1) << c.args;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_EQ(r.out.empty(), !c.wrote) << r.out;
         EXPECT_EQ(fs::exists(path("vnstkd_sup1.jpg")), c.wrote);

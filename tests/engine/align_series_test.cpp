@@ -147,7 +147,7 @@ TEST(Autoadjustxypositions, FramesThatCannotBeAlignedKeepTheirEntries)
     EXPECT_EQ(out.aligned, (std::vector<int>{1, 3}));
     EXPECT_EQ(list, (std::vector<std::string>{"[X] f0.jpg", "[X] xyf1.jpg", "[X] xyf2.jpg", "[X] xyf3.jpg", "[X] f4.jpg"}));
     ASSERT_EQ(out.left_out.size(), 2u);
-    EXPECT_EQ(out.message(), "These files were not aligned and keep their entries: f0.jpg (it cannot be read); "
+    EXPECT_EQ(out.message(), "These files were not aligned and keep their entries: f0.jpg (it cannot be read: not a picture); "
                              "f4.jpg (it is 20 × 20 but the middle frame is 48 × 36).");
 }
 

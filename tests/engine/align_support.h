@@ -85,7 +85,7 @@ struct AlignFiles {
         h.load = [this](Workspace& ws, const std::string& name) {
             loads.push_back(name);
             auto it = files.find(name);
-            if (it == files.end()) throw UserError(name + " cannot be read: not a picture.");
+            if (it == files.end()) throw UnreadableFile(name, "not a picture");
             ws.bmp_load = it->second;
             ws.loaded_file_name = name;
             if (after_load) after_load(name);

@@ -223,8 +223,8 @@ TEST(ColourStacking, UnreadableFramesAreLeftOutAndNamedOnce)
     mem.files.erase("b.jpg");
     std::vector<std::string> list{"[X] a.jpg", "[X] b.jpg", "[X] c.jpg"};
     const StackOutcome out = BnColorStartClick(ws, list, mem.hooks());
-    EXPECT_EQ(out.left_out, (std::vector<std::string>{"b.jpg"}));
-    EXPECT_EQ(out.message(), "b.jpg could not be read and was left out of the stack.");
+    EXPECT_EQ(out.left_out, (std::vector<SkippedFile>{{"b.jpg", "not a picture"}}));
+    EXPECT_EQ(out.message(), "b.jpg could not be read (not a picture) and was left out of the stack.");
     EXPECT_EQ(out.frames_merged, 2);
     EXPECT_EQ(ws.bmp_depthindex.pixel(2, 2).r, 170);
     // Every inner pixel is closer in c than in a; at the block's edge Eq = −55, at its corner −110.

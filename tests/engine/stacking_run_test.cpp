@@ -204,18 +204,18 @@ TEST(StackRun, UnreadableFilesAreLeftOutAndNamed)
         if (!probe) hooks.probe = nullptr;
         const StackOutcome out = BnGoStackClick(ws, list, hooks);
         EXPECT_EQ(out.frames_merged, 3);
-        if (probe)
-            EXPECT_EQ(out.left_out, (std::vector<std::string>{"broken.jpg", "gone.tif"}));
-        else
-            EXPECT_EQ(out.left_out, (std::vector<std::string>{"gone.tif", "broken.jpg"}));
-        EXPECT_EQ(out.message(), probe ? "These files could not be read and were left out of the stack: broken.jpg, gone.tif."
-                                       : "These files could not be read and were left out of the stack: gone.tif, broken.jpg.");
+        const SkippedFile broken{"broken.jpg", "not a picture"}, gone{"gone.tif", "not a picture"};
+        EXPECT_EQ(out.left_out, (probe ? std::vector{broken, gone} : std::vector{gone, broken}));
+        EXPECT_EQ(out.message(), probe ? "These files could not be read and were left out of the stack: "
+                                         "broken.jpg (not a picture); gone.tif (not a picture)."
+                                       : "These files could not be read and were left out of the stack: "
+                                         "gone.tif (not a picture); broken.jpg (not a picture).");
         EXPECT_EQ(out.saved.size(), 1u);
         EXPECT_EQ(ws.stacked_count, 5);
     }
     StackOutcome one;
-    one.left_out = {"a.jpg"};
-    EXPECT_EQ(one.message(), "a.jpg could not be read and was left out of the stack.");
+    one.left_out = {{"a.jpg", "the file is truncated"}};
+    EXPECT_EQ(one.message(), "a.jpg could not be read (the file is truncated) and was left out of the stack.");
 }
 
 TEST(StackRun, NoiseOneKeepsPatchesOutButNamesThem)

@@ -25,7 +25,7 @@ struct MemoryFiles {
         h.load = [this](Workspace& ws, const std::string& name) {
             loads.push_back(name);
             auto it = files.find(name);
-            if (it == files.end()) throw UserError(name + " cannot be read: not a picture.");
+            if (it == files.end()) throw UnreadableFile(name, "not a picture");
             ws.bmp_load = it->second;
             ws.load_width = std::uint16_t(ws.bmp_load.width());
             ws.load_height = std::uint16_t(ws.bmp_load.height());
@@ -34,7 +34,7 @@ struct MemoryFiles {
         h.probe = [this](Workspace&, const std::string& name) -> std::optional<FrameSize> {
             ++probes;
             auto it = files.find(name);
-            if (it == files.end()) throw UserError(name + " cannot be read: not a picture.");
+            if (it == files.end()) throw UnreadableFile(name, "not a picture");
             return FrameSize{it->second.width(), it->second.height()};
         };
         h.save = [this](Workspace& ws, const Image& image, const std::string& name) {
