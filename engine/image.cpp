@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/errors.h"
+
 #ifdef __linux__
 #include <sys/mman.h>
 #include <unistd.h>
@@ -54,6 +56,27 @@ std::size_t strideFor(int width, PixelFormat format)
     return (used + 3) & ~std::size_t(3);
 }
 }  // namespace
+
+std::string pictureSizeProblem(std::int64_t width, std::int64_t height)
+{
+    if (width <= 0 || height <= 0) return "the picture would have no pixels";
+    if (width > kMaxPictureSide || height > kMaxPictureSide)
+        return "the picture is " + std::to_string(width) + " × " + std::to_string(height) +
+               " pixels; the program handles at most " + std::to_string(kMaxPictureSide) + " pixels a side";
+    if (width * height > kMaxPicturePixels)
+        return "the picture has " + std::to_string((width * height + 999'999) / 1'000'000) +
+               " megapixels; the program handles at most " + std::to_string(kMaxPicturePixels / 1'000'000) +
+               " megapixels";
+    return {};
+}
+
+void checkNewPictureSize(std::int64_t width, std::int64_t height, const std::string& what)
+{
+    const std::string problem = pictureSizeProblem(width, height);
+    if (!problem.empty())
+        throw UserError(what + " of " + std::to_string(width) + " × " + std::to_string(height) +
+                        " pixels cannot be made: " + problem + ".");
+}
 
 Image::Image(int width, int height, PixelFormat format) { resize(width, height, format); }
 

@@ -5,9 +5,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+// Fuzzing builds lower the pixel bound so that each of their millions of runs stays small; the
+// checks are the same.
+#ifndef VELTRAN_MAX_PICTURE_PIXELS
+#define VELTRAN_MAX_PICTURE_PIXELS 500'000'000
+#endif
+
 namespace veltran {
+
+// The largest picture the program takes in or makes: sides fit its 16-bit sizes, and the pixel
+// count is bounded so that a forged header or a mistyped number cannot make it reserve gigabytes.
+inline constexpr std::int64_t kMaxPictureSide = 65535;
+inline constexpr std::int64_t kMaxPicturePixels = VELTRAN_MAX_PICTURE_PIXELS;
+
+// What keeps a picture of this size from being made, as a clause for a message ("the picture
+// would have 4295 megapixels; the program handles at most 500 megapixels"); empty when the size
+// is fine. Sizes from files and typed numbers are checked with it before anything is allocated.
+std::string pictureSizeProblem(std::int64_t width, std::int64_t height);
+
+// Refuses a picture size typed by the user before anything of that size is allocated:
+// UserError "<what> of W × H pixels cannot be made: <problem>."
+void checkNewPictureSize(std::int64_t width, std::int64_t height, const std::string& what);
 
 namespace detail {
 // Allocator of picture bytes. New bytes are left uninitialised (every caller either fills or
@@ -40,7 +61,7 @@ enum class PixelFormat : std::uint8_t { Bgr24, Grey8 };
 
 class Image {
 public:
-    static constexpr int kMaxSide = 65535;
+    static constexpr int kMaxSide = int(kMaxPictureSide);
 
     Image() = default;
     // A black picture of the given size.

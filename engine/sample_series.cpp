@@ -71,6 +71,7 @@ SampleScene rendersamplescene(const SampleSeriesSettings& settings)
 {
     if (settings.width < 16 || settings.height < 16 || settings.frames < 2)
         throw std::invalid_argument("rendersamplescene: at least 16 × 16 pixels and two frames");
+    checkNewPictureSize(settings.width, settings.height, "A sample frame");
     SampleScene scene;
     scene.settings = settings;
     const int W = settings.width, H = settings.height;

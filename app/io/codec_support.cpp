@@ -14,13 +14,8 @@ void checkPictureSize(const std::string& name, std::int64_t width, std::int64_t 
 {
     if (width <= 0 || height <= 0)
         throwUnreadable(name, "the file announces a picture without pixels");
-    if (width > kMaxPictureSide || height > kMaxPictureSide)
-        throwUnreadable(name, "the picture is " + std::to_string(width) + " × " +
-                                  std::to_string(height) +
-                                  " pixels; the program handles at most 65535 pixels a side");
-    if (width * height > kMaxPicturePixels)
-        throwUnreadable(name, "the picture has " + std::to_string(width * height / 1'000'000) +
-                                  " megapixels; the program handles at most 500 megapixels");
+    const std::string problem = pictureSizeProblem(width, height);
+    if (!problem.empty()) throwUnreadable(name, problem);
 }
 
 const std::uint8_t* bgrRow(const Image& image, int y, std::vector<std::uint8_t>& scratch)

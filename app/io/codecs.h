@@ -16,14 +16,10 @@ namespace veltran {
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
-// The largest picture the program takes in: sides fit its 16-bit sizes, and the pixel count is
-// bounded so that a forged header cannot make it reserve gigabytes.
-inline constexpr std::int64_t kMaxPictureSide = 65535;
-inline constexpr std::int64_t kMaxPicturePixels = 500'000'000;
-
 // Ends the current command with UnreadableFile: "<name> cannot be read: <reason>."
 [[noreturn]] void throwUnreadable(const std::string& name, const std::string& reason);
-// Refuses a size announced by a file header before anything of that size is allocated.
+// Refuses a size announced by a file header before anything of that size is allocated
+// (the bounds of engine/image.h).
 void checkPictureSize(const std::string& name, std::int64_t width, std::int64_t height);
 
 // Decoders. `name` is the file's bare name, used in messages only.

@@ -102,6 +102,11 @@ TEST_F(VeltranStack, FailuresExitOneAndFilesLeftOutThreeWithAClearMessage)
     const CliResult r = run("--output-dir /proc" + files);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("\nveltran-stack: vnstkd_sup1.jpg could not be written into /proc/"), std::string::npos) << r.err;
+    // A sample too large to make is refused before anything is allocated.
+    const CliResult big = run("--make-sample '" + path("big") + "' --size 65535x65535");
+    EXPECT_EQ(big.code, 1);
+    EXPECT_EQ(big.err, "veltran-stack: A sample frame of 65535 × 65535 pixels cannot be made: the picture has 4295 "
+                       "megapixels; the program handles at most 500 megapixels.\n");
 }
 
 TEST_F(VeltranStack, WritesTheProgramsNamesAndPrintsThePaths)
