@@ -7,7 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTextStream>
+
+#include "app/settings_text.h"
 
 namespace veltran {
 
@@ -25,9 +26,9 @@ QString defaultSettingsPath()
 QString readLastFolder(const QString& settingsPath)
 {
     QFile f(settingsPath);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    QTextStream in(&f);
-    return in.readLine();
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray head = f.read(qint64(kSettingsReadLimit));
+    return QString::fromStdString(firstSettingsLine(std::string_view(head.constData(), std::size_t(head.size()))));
 }
 
 namespace {

@@ -61,13 +61,14 @@ void appendSegment(Bytes& head, const Window& w, int i, int length)
 }
 
 struct PartEnd {
-    bool written = false;
+    bool found = false;
+    Bytes bytes;                   // the picture as it is written
     bool another_follows = false;  // the end marker was found with data after it
     std::size_t next_base = 0;     // the end marker's second byte
 };
 
-// Writes the picture that starts at window position i to `path`.
-PartEnd splitPart(Window& w, int i, const std::string& path)
+// The picture that starts at window position i.
+PartEnd splitPart(Window& w, int i)
 {
     Bytes head{0xFF, 0xD8};
     if (w[i] == 0xFF && w[i + 1] == 0xD8) i += 2;
@@ -112,8 +113,7 @@ PartEnd splitPart(Window& w, int i, const std::string& path)
         }
     }
     if (found_end) out.insert(out.end(), {0xFF, 0xD9});
-    writeFileAtomically(path, out);
-    return {true, found_end && i < w.n() - 2, w.base() + std::size_t(i) + 1};
+    return {true, std::move(out), found_end && i < w.n() - 2, w.base() + std::size_t(i) + 1};
 }
 
 // The next picture's start: a 0xFF followed by a code from 0xC0 to 0xFE, found in the file
@@ -136,21 +136,32 @@ int findNextStart(Window& w)
 
 }  // namespace
 
-int splitmpo(const std::string& mpoPath)
+std::vector<Bytes> mpoparts(const Bytes& file)
 {
-    const Bytes file = readWholeFile(mpoPath);
-    const std::string stem = mpoPath.substr(0, mpoPath.size() >= 4 ? mpoPath.size() - 4 : 0);
+    std::vector<Bytes> parts;
     Window w(file);
-    if (w.n() < 2 || w[0] != 0xFF || w[1] != 0xD8) return 0;
+    if (w.n() < 2 || w[0] != 0xFF || w[1] != 0xD8) return parts;
 
-    const PartEnd first = splitPart(w, 0, stem + "_mpo1.jpg");
-    if (!first.written) return 0;
-    if (!first.another_follows) return 1;
+    PartEnd first = splitPart(w, 0);
+    if (!first.found) return parts;
+    parts.push_back(std::move(first.bytes));
+    if (!first.another_follows) return parts;
 
     w.readAt(first.next_base);
     const int start = findNextStart(w);
-    if (start < 0) return 1;
-    return splitPart(w, start, stem + "_mpo2.jpg").written ? 2 : 1;
+    if (start < 0) return parts;
+    PartEnd second = splitPart(w, start);
+    if (second.found) parts.push_back(std::move(second.bytes));
+    return parts;
+}
+
+int splitmpo(const std::string& mpoPath)
+{
+    const std::vector<Bytes> parts = mpoparts(readWholeFile(mpoPath));
+    const std::string stem = mpoPath.substr(0, mpoPath.size() >= 4 ? mpoPath.size() - 4 : 0);
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        writeFileAtomically(stem + "_mpo" + std::to_string(k + 1) + ".jpg", parts[k]);
+    return int(parts.size());
 }
 
 }  // namespace veltran

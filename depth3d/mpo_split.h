@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "app/io/codecs.h"
 
 namespace veltran {
 
@@ -11,5 +14,8 @@ namespace veltran {
 // a JPEG start marker, 1 when it holds only one picture. Throws UserError when the file cannot
 // be read or an output file cannot be written.
 int splitmpo(const std::string& mpoPath);
+
+// The pictures splitmpo writes for a file held in memory, in order: none, one or two.
+std::vector<Bytes> mpoparts(const Bytes& file);
 
 }  // namespace veltran

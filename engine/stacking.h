@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +179,8 @@ void autoenhance(Image& result);
 // The size of a JPEG, PNG or BMP file from its header, without decoding; nullopt for other
 // formats and headers it does not understand. Throws UserError when the file cannot be opened.
 std::optional<FrameSize> framesizefromheader(const std::string& path);
+// The same for a file already open, read from its start.
+std::optional<FrameSize> framesizefromheader(std::istream& in);
 
 // --- Names.
 

@@ -31,7 +31,7 @@ std::optional<FrameSize> checked(std::int64_t w, std::int64_t h)
 
 // Walks the JPEG markers up to the first frame header; the thumbnails and metadata before
 // it are skipped by their lengths.
-std::optional<FrameSize> jpegSize(std::ifstream& in)
+std::optional<FrameSize> jpegSize(std::istream& in)
 {
     in.seekg(2);
     for (int guard = 0; guard < 10000; ++guard) {
@@ -63,6 +63,11 @@ std::optional<FrameSize> framesizefromheader(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw UnreadableFile(barename(path), "the file cannot be opened");
+    return framesizefromheader(in);
+}
+
+std::optional<FrameSize> framesizefromheader(std::istream& in)
+{
     std::array<std::uint8_t, 32> head{};
     in.read(reinterpret_cast<char*>(head.data()), head.size());
     const auto got = in.gcount();
