@@ -112,8 +112,9 @@ Image decodeGif(ByteView file, const std::string& name)
 
         Image out(static_cast<int>(width), static_cast<int>(height));
         const Image::Bgr background = colourAt(gif->SColorMap, gif->SBackGroundColor);
-        for (int y = 0; y < out.height(); ++y)
-            for (int x = 0; x < out.width(); ++x) out.setPixel(x, y, background);
+        // One row of background, copied to the others: a small file may announce a large screen.
+        for (int x = 0; x < out.width(); ++x) out.setPixel(x, 0, background);
+        for (int y = 1; y < out.height(); ++y) std::memcpy(out.row(y), out.row(0), out.rowBytes());
 
         std::vector<GifPixelType> line(std::size_t(frame.Width));
         auto putLine = [&](int y) {
