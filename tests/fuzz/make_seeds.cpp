@@ -163,6 +163,12 @@ int main(int argc, char** argv)
                 {"sample", arguments({"--make-sample", "d", "--frames", "4", "--size", "64x48", "--quality", "80",
                                       "--depth-truth"})},
                 {"misc", arguments({"--test4", "--decode-only", "--background=last", "a.jpg", "b.jpg"})},
+                {"view3d", arguments({"--view3d", "--angles", "10,-5,2.5", "--zaxis", "40", "--seam", "2", "--perspective",
+                                      "10", "--viewing-angle", "3", "--distance", "4", "--layout", "panel4",
+                                      "--anaglyph", "dubois", "--view-background", "colour:1,2,3", "--stepwise",
+                                      "y:5:3", "a.jpg", "b.jpg"})},
+                {"view3d_mono", arguments({"--view3d", "--mono", "--layout=separate", "--view-background", "mean-mid",
+                                           "a.jpg", "b.jpg"})},
                 {"help", arguments({"--help"})},
                 {"version", arguments({"--version"})}});
     return 0;
