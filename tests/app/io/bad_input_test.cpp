@@ -139,3 +139,40 @@ TEST(BadInput, DamagedFilesEndInAPictureOrAClearRefusal)
     EXPECT_GT(refusals, cases / 3);
     EXPECT_GT(pictures, 0);
 }
+
+// Inputs the fuzzers found. A camera raw file whose directory entry claims more data than it
+// holds inline, so that its value becomes an offset far beyond the file, crashed LibRaw 0.20
+// while it read the directory; such files are refused before LibRaw sees them.
+TEST(BadInput, RawDirectoryEntriesPointingOutsideTheFileAreRefused)
+{
+    TempFolder folder;
+    const Bytes good = makeDng(folder.file("odd.dng"), 18, 10, [](int x, int y) { return unsigned((x * y * 97) & 0xFFFF); });
+    // The entry of `tag` in the first directory (the file is little-endian, as libtiff writes it).
+    auto entryOf = [&good](unsigned tag) {
+        const std::size_t ifd = good[4] | good[5] << 8 | good[6] << 16 | std::size_t(good[7]) << 24;
+        const unsigned entries = good[ifd] | good[ifd + 1] << 8;
+        for (unsigned e = 0; e < entries; ++e) {
+            const std::size_t at = ifd + 2 + 12 * e;
+            if ((good[at] | good[at + 1] << 8) == tag) return at;
+        }
+        ADD_FAILURE() << "no tag " << tag;
+        return std::size_t(0);
+    };
+    struct { const char* what; unsigned tag; std::uint8_t count; } cases[] = {
+        {"colour filter pattern of 36 bytes", 0x828E, 36},  // the fuzzer's input
+        {"colour filter pattern of 200 bytes", 0x828E, 200},
+        {"colour matrix of 90 numbers", 0xC621, 90},
+    };
+    for (const auto& c : cases) {
+        Bytes bad = good;
+        bad[entryOf(c.tag) + 4] = c.count;
+        for (const char* name : {"odd.dng", "odd.nef"}) {
+            try {
+                decodePicture(bad, name);
+                ADD_FAILURE() << c.what << " was decoded";
+            } catch (const UserError& e) {
+                EXPECT_EQ(std::string(e.what()), std::string(name) + " cannot be read: the file is truncated.") << c.what;
+            }
+        }
+    }
+}
