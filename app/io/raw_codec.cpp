@@ -54,11 +54,13 @@ Image decodeRaw(ByteView file, const std::string& name)
     raw->imgdata.params.no_auto_bright = 1;
     raw->imgdata.params.user_flip = 0;
 
-    int code = raw->open_buffer(const_cast<std::uint8_t*>(file.data()), file.size());
+    // LibRaw trusts the directory of a TIFF-based file: an entry whose data lies beyond the
+    // end (a cut-off file, or a damaged count that turns an inline value into an offset) has
+    // made it read far outside the file and crash. Such files are refused before it sees them.
     const bool tiff_based = file.size() >= 4 && (std::memcmp(file.data(), "II*\0", 4) == 0 ||
                                                  std::memcmp(file.data(), "MM\0*", 4) == 0);
-    if (code != LIBRAW_SUCCESS && tiff_based && tiffDirectoryCutOff(file))
-        throwUnreadable(name, "the file is truncated");
+    if (tiff_based && tiffDirectoryCutOff(file)) throwUnreadable(name, "the file is truncated");
+    int code = raw->open_buffer(const_cast<std::uint8_t*>(file.data()), file.size());
     if (code == LIBRAW_FILE_UNSUPPORTED)
         throw NotARawFile(name, "the file is not a camera raw picture the program knows");
     if (code != LIBRAW_SUCCESS) failRaw(state, code, name);
