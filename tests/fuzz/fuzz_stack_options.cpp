@@ -6,17 +6,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::vector<std::string> args(1);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0)
-            args.emplace_back();
-        else
-            args.back().push_back(char(data[i]));
-    }
     try {
-        const veltran::cli::CommandLine cl = veltran::cli::parseCommandLine(args);
-        if (!cl.help && !cl.version && !cl.sample && cl.files.size() < 2)
-            veltran::fuzz::finding("a stacking command line with fewer than two files");
+        const veltran::cli::CommandLine cl = veltran::cli::parseCommandLine(veltran::fuzz::argumentsOf(data, size));
+        // Colour-based stacking works on a single file too.
+        if (!cl.help && !cl.version && !cl.sample && cl.files.size() < (cl.colour ? 1u : 2u))
+            veltran::fuzz::finding("a stacking command line with too few files");
     } catch (const veltran::cli::UsageError& e) {
         if (std::string(e.what()).empty()) veltran::fuzz::finding("a usage error without a reason");
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/errors.h"
 #include "engine/image.h"
@@ -31,6 +32,20 @@ void pictureOrRefusal(const std::string& name, Decode&& decode)
         if (std::string(e.what()).rfind(name + " cannot be read: ", 0) != 0)
             finding(std::string("a refusal that does not name the file: ") + e.what());
     }
+}
+
+// A command line from fuzz input: the arguments (without the program name) separated by zero
+// bytes.
+inline std::vector<std::string> argumentsOf(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::string> args(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back().push_back(char(data[i]));
+    }
+    return args;
 }
 
 }  // namespace veltran::fuzz

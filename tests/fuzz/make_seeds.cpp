@@ -167,9 +167,17 @@ int main(int argc, char** argv)
                                       "10", "--viewing-angle", "3", "--distance", "4", "--layout", "panel4",
                                       "--anaglyph", "dubois", "--view-background", "colour:1,2,3", "--stepwise",
                                       "y:5:3", "a.jpg", "b.jpg"})},
+                {"colour", arguments({"--method", "colour", "--target", "255,0,0", "--strip", "a.jpg"})},
+                {"relief", arguments({"--view3d", "--relief", "3,50,2", "--flip-depth", "--depth-grey", "a.jpg", "b.jpg"})},
+                {"hologram", arguments({"--view3d", "--hologram", "colour", "--filter-radius", "3", "--min-contrast", "12",
+                                        "--tolerance", "25", "--export-layers", "a.jpg", "b.jpg"})},
                 {"view3d_mono", arguments({"--view3d", "--mono", "--layout=separate", "--view-background", "mean-mid",
                                            "a.jpg", "b.jpg"})},
                 {"help", arguments({"--help"})},
                 {"version", arguments({"--version"})}});
+    writeSeeds(root / "batch_options",
+               {{"intermediate", arguments({"intermediate", "a.jpg", "b.jpg", "c.jpg"})},
+                {"options", arguments({"--format=png", "--output-dir", "/tmp", "intermediate", "--", "-a.jpg", "b.jpg"})},
+                {"help", arguments({"--help"})}});
     return 0;
 }
