@@ -98,7 +98,7 @@ RunFiles stackWith(const MemoryFiles& series, const std::vector<std::string>& li
     out.list = list;
     const StackOutcome o = BnGoStackClick(ws, out.list, hooks);
     out.written = mem.written;
-    out.leftOut = o.left_out;
+    for (const SkippedFile& f : o.left_out) out.leftOut.push_back(f.name);
     out.result = ws.bmp_result;
     out.depthindex = ws.bmp_depthindex;
     return out;
