@@ -178,11 +178,11 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             const std::string r = next();
             e.resize = true;
             if (!r.empty() && (r[0] == 'w' || r[0] == 'h')) {
-                e.resize_spec.mode = r[0] == 'w' ? ResizeSpec::Mode::Width : ResizeSpec::Mode::Height;
-                e.resize_spec.size = std::to_string(whole(arg, r.substr(1), 1, 65535));
+                e.resize_target.mode = r[0] == 'w' ? ResizeTarget::Mode::Width : ResizeTarget::Mode::Height;
+                e.resize_target.size = std::to_string(whole(arg, r.substr(1), 1, 65535));
             } else {
-                e.resize_spec.mode = ResizeSpec::Mode::Percent;
-                e.resize_spec.size = std::to_string(whole(arg, r, 1, 1000));
+                e.resize_target.mode = ResizeTarget::Mode::Percent;
+                e.resize_target.size = std::to_string(whole(arg, r, 1, 1000));
             }
             enhanceOptions = true;
         } else if (arg == "--histogram") {

@@ -40,21 +40,21 @@ int integerOf(const std::string& text) { return fieldvalue(text); }
 
 }  // namespace
 
-ResizeOutcome resizesize(int width, int height, const ResizeSpec& spec)
+ResizeOutcome resizesize(int width, int height, const ResizeTarget& target)
 {
-    const long double v = integerOf(spec.size);
+    const long double v = integerOf(target.size);
     const long double W = width, H = height;
     ResizeOutcome out;
-    switch (spec.mode) {
-    case ResizeSpec::Mode::Percent:
+    switch (target.mode) {
+    case ResizeTarget::Mode::Percent:
         out.width = int(std::nearbyint(v * W / 100));
         out.height = int(std::nearbyint(v * H / 100));
         break;
-    case ResizeSpec::Mode::Width:
+    case ResizeTarget::Mode::Width:
         out.width = int(v);
         out.height = W > 0 ? int(std::nearbyint(v / W * H)) : 0;
         break;
-    case ResizeSpec::Mode::Height:
+    case ResizeTarget::Mode::Height:
         out.height = int(v);
         out.width = H > 0 ? int(std::nearbyint(v / H * W)) : 0;
         break;
@@ -201,7 +201,7 @@ EnhanceOutcome enhancechain(const Image& source, const EnhanceSettings& s, bool 
     if (s.flip) flipbmp(img, s.flip_rows);
     if (s.negative) negative(img);
     if (s.resize) {
-        const ResizeOutcome r = resizesize(img.width(), img.height(), s.resize_spec);
+        const ResizeOutcome r = resizesize(img.width(), img.height(), s.resize_target);
         out.result_zoom = r.zoom;
         const int w = int(std::nearbyint(img.width() * r.zoom / 100)), h = int(std::nearbyint(img.height() * r.zoom / 100));
         if (w < 1 || h < 1 || w > Image::kMaxSide || h > Image::kMaxSide)

@@ -14,7 +14,7 @@
 namespace veltran {
 
 // The resize dialog: the target size as a percentage or as a width or height in pixels.
-struct ResizeSpec {
+struct ResizeTarget {
     enum class Mode : std::uint8_t { Percent, Width, Height } mode = Mode::Percent;
     std::string size = "50";  // Edsize
 };
@@ -23,7 +23,7 @@ struct ResizeOutcome {
     double zoom = 100;  // the mean of both scale factors, in percent
 };
 // The new size for a picture of width × height (the text must be a whole number).
-ResizeOutcome resizesize(int width, int height, const ResizeSpec& spec);
+ResizeOutcome resizesize(int width, int height, const ResizeTarget& target);
 
 // The dialog's boxes; a step runs only when ticked. Number boxes keep the text typed: a ticked
 // step whose box holds no number ends the chain with the conversion error.
@@ -44,7 +44,7 @@ struct EnhanceSettings {
     bool rotate = false;         std::string angle = "90";          // CBrotate, Edangle
     bool flip = false;           bool flip_rows = true;             // CBMirror; RBhori ("-- vertical") or RBverti
     bool negative = false;                                          // CBnegativ
-    bool resize = false;         ResizeSpec resize_spec;            // CBResize, TForm6
+    bool resize = false;         ResizeTarget resize_target;            // CBResize, TForm6
 };
 
 struct EnhanceOutcome {

@@ -82,11 +82,11 @@ TForm6::TForm6(Workspace& ws, QWidget* parent) : QWidget(parent), ws_(ws)
     for (QRadioButton* b : {RBpercent, RBwidth, RBheight}) connect(b, &QRadioButton::clicked, this, again);
 }
 
-ResizeSpec TForm6::spec() const
+ResizeTarget TForm6::target() const
 {
-    ResizeSpec s;
-    s.mode = RBwidth->isChecked() ? ResizeSpec::Mode::Width : RBheight->isChecked() ? ResizeSpec::Mode::Height
-                                                                                    : ResizeSpec::Mode::Percent;
+    ResizeTarget s;
+    s.mode = RBwidth->isChecked() ? ResizeTarget::Mode::Width : RBheight->isChecked() ? ResizeTarget::Mode::Height
+                                                                                    : ResizeTarget::Mode::Percent;
     s.size = text(Edsize);
     return s;
 }
@@ -94,7 +94,7 @@ ResizeSpec TForm6::spec() const
 void TForm6::recompute()
 {
     LBxy->setText(QString("%1 * %2").arg(ws_.load_width).arg(ws_.load_height));
-    const ResizeOutcome r = resizesize(ws_.load_width, ws_.load_height, spec());
+    const ResizeOutcome r = resizesize(ws_.load_width, ws_.load_height, target());
     LBnewsize->setText(QString("%1 * %2").arg(r.width).arg(r.height));
     ws_.result_zoom = r.zoom;
     raise();
@@ -287,7 +287,7 @@ EnhanceSettings TFormparam::settings() const
     s.flip_rows = RBhori->isChecked();
     s.negative = CBnegativ->isChecked();
     s.resize = CBResize->isChecked();
-    s.resize_spec = form6_->spec();
+    s.resize_target = form6_->target();
     return s;
 }
 

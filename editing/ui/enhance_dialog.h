@@ -30,7 +30,7 @@ public:
     QRadioButton* RBheight = nullptr;
     QLineEdit* Edsize = nullptr;
     QLabel* LBnewsize = nullptr;
-    ResizeSpec spec() const;
+    ResizeTarget target() const;
     // The new size for the current picture, shown and taken as the result zoom.
     void recompute();
 

@@ -113,12 +113,12 @@ TEST(Enhance, TurnsFlipsAndTheRotationAngleRules)
 
 TEST(Enhance, ResizeRuleAndTheResultZoom)
 {
-    ResizeSpec percent;
+    ResizeTarget percent;
     const ResizeOutcome r = resizesize(1000, 800, percent);
     EXPECT_EQ(r.width, 500);
     EXPECT_EQ(r.height, 400);
     EXPECT_DOUBLE_EQ(r.zoom, 50);
-    ResizeSpec width{ResizeSpec::Mode::Width, "300"};
+    ResizeTarget width{ResizeTarget::Mode::Width, "300"};
     const ResizeOutcome w = resizesize(1000, 800, width);
     EXPECT_EQ(w.width, 300);
     EXPECT_EQ(w.height, 240);
@@ -132,7 +132,7 @@ TEST(Enhance, ResizeRuleAndTheResultZoom)
     s.resize = false;
     EXPECT_DOUBLE_EQ(enhancechain(ramp(40, 30), s, false, 37).result_zoom, 37);
     s.resize = true;
-    s.resize_spec.size = "0";
+    s.resize_target.size = "0";
     EXPECT_THROW(enhancechain(ramp(40, 30), s, false, 37), UserError);
 }
 
