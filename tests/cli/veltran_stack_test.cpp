@@ -166,7 +166,7 @@ TEST_F(VeltranStack, AnyNumberOfThreadsWritesTheSameFiles)
         const CliResult r = run(std::string("--threads ") + threads + " --depthmap --format bmp --noise 2 --weighted 40 "
                                 "--align 1x --background mean --output-dir '" + path(out) + "'" + files);
         EXPECT_EQ(r.code, 3);  // written, with a file left out
-        EXPECT_NE(r.err.find("damaged.jpg"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("damaged.jpg could not be read (the file is"), std::string::npos) << r.err;
         written.push_back(slurp(path(out + "/vnstkd_sup2_bgmean_wav40_al1.bmp")) +
                           slurp(path(out + "/vnmap_sup2_bgmean_wav40_al1.bmp")));
         EXPECT_GT(written.back().size(), 2u * 160 * 120 * 3);

@@ -24,7 +24,7 @@ StackHooks threadedHooks(MemoryFiles& mem)
     StackHooks hooks = mem.hooks();
     hooks.read = [&mem](const std::string&, const std::string& name) {
         const auto it = mem.files.find(name);
-        if (it == mem.files.end()) throw UserError(name + " cannot be read: not a picture.");
+        if (it == mem.files.end()) throw UnreadableFile(name, "not a picture");
         return it->second;
     };
     hooks.save = [&mem, save = hooks.save](Workspace& ws, const Image& image, const std::string& name) {
@@ -64,7 +64,8 @@ struct Settings {
 // it keeps.
 struct RunFiles {
     std::map<std::string, Image> written;
-    std::vector<std::string> list, leftOut;
+    std::vector<std::string> list;
+    std::vector<SkippedFile> leftOut;
     Image result, depthindex;
     friend bool operator==(const RunFiles&, const RunFiles&) = default;
 };
@@ -98,7 +99,7 @@ RunFiles stackWith(const MemoryFiles& series, const std::vector<std::string>& li
     out.list = list;
     const StackOutcome o = BnGoStackClick(ws, out.list, hooks);
     out.written = mem.written;
-    for (const SkippedFile& f : o.left_out) out.leftOut.push_back(f.name);
+    out.leftOut = o.left_out;
     out.result = ws.bmp_result;
     out.depthindex = ws.bmp_depthindex;
     return out;
@@ -174,7 +175,8 @@ TEST(StackThreads, UnreadableFramesAndHalfSizeMapsGiveTheSameFiles)
     s.probe = false;
     expectSameOnEveryThreadCount(series, list, {s});
     const RunFiles run = stackWith(series, list, s, 2, true);
-    EXPECT_EQ(run.leftOut, (std::vector<std::string>{"notes.txt", "missing.jpg"}));
+    // The reason survives the reading ahead on another thread.
+    EXPECT_EQ(run.leftOut, (std::vector<SkippedFile>{{"notes.txt", "not a picture"}, {"missing.jpg", "not a picture"}}));
 }
 
 TEST(Parallel, BandsCoverTheRowsOnceInOrder)
