@@ -108,9 +108,7 @@ Image sidebyside(const std::vector<const Image*>& views)
     const int w = views.front()->width(), h = views.front()->height();
     for (const Image* v : views) requireSameShape(*views.front(), *v, "sidebyside");
     const long long total = static_cast<long long>(w) * static_cast<long long>(views.size());
-    if (total > Image::kMaxSide)
-        throw UserError("The views side by side would be " + std::to_string(total) +
-                        " pixels wide, more than the 65535 a picture can have. Make the picture narrower first.");
+    checkNewPictureSize(total, h, "The views side by side");
     Image out(int(total), h);
     for (int y = 0; y < h; ++y)
         for (std::size_t i = 0; i < views.size(); ++i)

@@ -204,9 +204,7 @@ EnhanceOutcome enhancechain(const Image& source, const EnhanceSettings& s, bool 
         const ResizeOutcome r = resizesize(img.width(), img.height(), s.resize_target);
         out.result_zoom = r.zoom;
         const int w = int(std::nearbyint(img.width() * r.zoom / 100)), h = int(std::nearbyint(img.height() * r.zoom / 100));
-        if (w < 1 || h < 1 || w > Image::kMaxSide || h > Image::kMaxSide)
-            throw UserError("The resized picture would be " + std::to_string(w) + " × " + std::to_string(h) +
-                            " pixels; a picture needs 1 to 65535 pixels a side. Choose another size.");
+        checkNewPictureSize(w, h, "The resized picture");
         Image resized;
         resizebmp(img, resized, w, h);
         img = std::move(resized);

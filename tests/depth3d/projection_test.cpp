@@ -197,7 +197,9 @@ TEST(Projection, ViewsEqualTheProjectionDrawnPixelByPixel)
         rotate(colours, index, canvas, set, right, left);
         literalRotate(colours, index, canvas, set, wantRight, wantLeft);
         EXPECT_EQ(right, wantRight) << "angles " << double(c.x) << " " << double(c.y) << " seam " << c.seam;
-        if (c.stereo) EXPECT_EQ(left, wantLeft) << "angles " << double(c.x) << " " << double(c.y) << " seam " << c.seam;
+        if (c.stereo) {
+            EXPECT_EQ(left, wantLeft) << "angles " << double(c.x) << " " << double(c.y) << " seam " << c.seam;
+        }
     }
 }
 
