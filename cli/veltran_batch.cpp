@@ -20,16 +20,30 @@ using namespace veltran;
 
 namespace {
 
+// What every operation starts from: the files as a marked list, the workspace writing into
+// the output folder in the chosen format, progress on stderr, and the file access.
+struct BatchRun {
+    explicit BatchRun(const cli::BatchCommandLine& cl)
+        : files(cli::takeFiles(cl.files, cl.output_dir)), list(files.list), progress(ws), hooks(cli::fileHooks(files.paths))
+    {
+        ws.current_folder = files.folder;
+        ws.output_format = cl.format;
+        cli::connectProgress(ws, progress);
+    }
+    cli::CommandFiles files;
+    std::vector<std::string> list;
+    Workspace ws;
+    cli::ProgressDisplay progress;
+    StackHooks hooks;
+};
+
 int intermediate(const cli::BatchCommandLine& cl)
 {
-    const cli::CommandFiles files = cli::takeFiles(cl.files, cl.output_dir);
-    std::vector<std::string> list = files.list;
-    Workspace ws;
-    ws.current_folder = files.folder;
-    ws.output_format = cl.format;
-    cli::ProgressDisplay progress{ws};
-    cli::connectProgress(ws, progress);
-    const StackHooks hooks = cli::fileHooks(files.paths);
+    BatchRun b(cl);
+    Workspace& ws = b.ws;
+    std::vector<std::string>& list = b.list;
+    cli::ProgressDisplay& progress = b.progress;
+    const StackHooks& hooks = b.hooks;
     // Each path is printed as its file is written, so a run that ends early has told which.
     StackHooks printing = hooks;
     printing.save = [&hooks](Workspace& w, const Image& image, const std::string& name) {
@@ -52,14 +66,11 @@ int intermediate(const cli::BatchCommandLine& cl)
 
 int enhance(const cli::BatchCommandLine& cl)
 {
-    const cli::CommandFiles files = cli::takeFiles(cl.files, cl.output_dir);
-    std::vector<std::string> list = files.list;
-    Workspace ws;
-    ws.current_folder = files.folder;
-    ws.output_format = cl.format;
-    cli::ProgressDisplay progress{ws};
-    cli::connectProgress(ws, progress);
-    const StackHooks hooks = cli::fileHooks(files.paths);
+    BatchRun b(cl);
+    Workspace& ws = b.ws;
+    std::vector<std::string>& list = b.list;
+    cli::ProgressDisplay& progress = b.progress;
+    const StackHooks& hooks = b.hooks;
     EnhanceRunHooks run;
     run.load = hooks.load;
     run.probe = hooks.probe;

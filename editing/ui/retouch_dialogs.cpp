@@ -64,6 +64,24 @@ std::optional<int> wholeNumber(const QString& text, int lo, int hi)
     return std::nullopt;
 }
 
+// What both dialogs end with: the brush width, the three finishing buttons and the file name.
+void addFinish(QWidget* w, QVBoxLayout* top, BrushWidthGroup*& width, QPushButton*& overwrite, QPushButton*& saveNew,
+               QPushButton*& back, QLabel*& fileName)
+{
+    width = new BrushWidthGroup(w);
+    top->addWidget(width);
+    overwrite = button(w, "BnOverwrite", "Overwrite current image", true);
+    saveNew = button(w, "BnSaveNew", "Save with new name", false);
+    back = button(w, "BnCancel", "Back", false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(overwrite);
+    buttons->addWidget(saveNew);
+    buttons->addWidget(back);
+    top->addLayout(buttons);
+    fileName = label(w, "Label13", "Label13");
+    top->addWidget(fileName);
+}
+
 void placeOnTop(QWidget* w)
 {
     w->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -233,18 +251,7 @@ TForm9::TForm9(QWidget* parent) : QWidget(parent)
     ex->addWidget(PaExternal, 4, 0, 1, 4);
     front_->addWidget(GBExternal);
 
-    GBSetWidth = new BrushWidthGroup(this);
-    top->addWidget(GBSetWidth);
-    BnOverwrite = button(this, "BnOverwrite", "Overwrite current image", true);
-    BnSaveNew = button(this, "BnSaveNew", "Save with new name", false);
-    BnCancel = button(this, "BnCancel", "Back", false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BnOverwrite);
-    buttons->addWidget(BnSaveNew);
-    buttons->addWidget(BnCancel);
-    top->addLayout(buttons);
-    Label13 = label(this, "Label13", "Label13");
-    top->addWidget(Label13);
+    addFinish(this, top, GBSetWidth, BnOverwrite, BnSaveNew, BnCancel, Label13);
 
     for (QLineEdit* box : {EdR, EdG, EdB}) {
         connect(box, &QLineEdit::textChanged, this, [this] { EdRGBChange(); });
@@ -343,18 +350,7 @@ TForm19::TForm19(QWidget* parent) : QWidget(parent)
     tol->addWidget(label(this, "Colour range"), 1, 0);
     tol->addWidget(EdTolCol, 1, 1);
     top->addLayout(tol);
-    GBSetWidth = new BrushWidthGroup(this);
-    top->addWidget(GBSetWidth);
-    BnOverwrite = button(this, "BnOverwrite", "Overwrite current image", true);
-    BnSaveNew = button(this, "BnSaveNew", "Save with new name", false);
-    BnCancel = button(this, "BnCancel", "Back", false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BnOverwrite);
-    buttons->addWidget(BnSaveNew);
-    buttons->addWidget(BnCancel);
-    top->addLayout(buttons);
-    Label13 = label(this, "Label13", "Label13");
-    top->addWidget(Label13);
+    addFinish(this, top, GBSetWidth, BnOverwrite, BnSaveNew, BnCancel, Label13);
 
     const auto changed = [this] {
         if (coloursChanged) coloursChanged();
