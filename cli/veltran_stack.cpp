@@ -93,7 +93,7 @@ bool viewFiles(Workspace& ws, View3DSettings settings, std::vector<std::string>&
         return it != paths.end() ? it->second : ws.current_folder + name;
     };
     hooks.read_frame = [pathOf](const std::string& name) {
-        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
+        if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
         return decodePictureFile(pathOf(name));
     };
     hooks.frame_size = [pathOf](const std::string& name) -> std::optional<std::pair<int, int>> {
@@ -113,12 +113,7 @@ bool viewFiles(Workspace& ws, View3DSettings settings, std::vector<std::string>&
     for (const auto& name : out.saved) std::printf("%s%s\n", ws.current_folder.c_str(), name.c_str());
     std::fflush(stdout);
     if (out.stopped) std::fprintf(stderr, "veltran-stack: stopped after %d 3D views.\n", out.rounds);
-    if (!out.left_out.empty()) {
-        std::string names;
-        for (const auto& n : out.left_out) names += (names.empty() ? "" : ", ") + n;
-        std::fprintf(stderr, "veltran-stack: %s could not be read and %s left out of the hologram.\n", names.c_str(),
-                     out.left_out.size() == 1 ? "was" : "were");
-    }
+    if (!out.left_out.empty()) std::fprintf(stderr, "veltran-stack: %s\n", out.leftOutMessage().c_str());
     return !out.left_out.empty();
 }
 

@@ -267,8 +267,8 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
             const std::string& name = order[nextName++];
             try {
                 frame = source.read(name);
-            } catch (const UserError&) {
-                out.left_out.push_back(name);
+            } catch (const UserError& e) {
+                out.left_out.push_back({name, readFailure(e)});
                 continue;
             }
             if (frame.width() != W || frame.height() != H)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "depth3d/projection.h"
+#include "engine/errors.h"
 #include "engine/image.h"
 #include "engine/lookup_tables.h"
 
@@ -46,7 +47,7 @@ struct HologramSource {
 
 struct HologramOutcome {
     std::vector<std::string> layers;    // layer files written
-    std::vector<std::string> left_out;  // frames that could not be read
+    std::vector<SkippedFile> left_out;  // frames that could not be read, and why
 };
 
 // "layer_" + three digits + ".bmp".

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "depth3d/projection.h"
+#include "engine/errors.h"
 #include "engine/image.h"
 #include "engine/workspace.h"
 
@@ -96,7 +97,10 @@ struct View3DOutcome {
     int rounds = 0;
     bool stopped = false;
     std::vector<std::string> layers;    // layer bitmaps written (hologram)
-    std::vector<std::string> left_out;  // marked files that could not be read (hologram)
+    std::vector<SkippedFile> left_out;  // marked files that could not be read (hologram), and why
+    // "… could not be read (why) and was left out of the hologram." for every file left out;
+    // empty if none.
+    std::string leftOutMessage() const;
 };
 
 inline constexpr const char* kMissingMarked = "Missing marked images";

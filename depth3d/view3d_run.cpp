@@ -198,8 +198,8 @@ std::vector<std::string> hologramframes(const std::vector<std::string>& list, co
                 const Image frame = hooks.read_frame(name);
                 s = std::make_pair(frame.width(), frame.height());
             }
-        } catch (const UserError&) {
-            out.left_out.push_back(name);
+        } catch (const UserError& e) {
+            out.left_out.push_back({name, readFailure(e)});
             continue;
         }
         if (!first) {
@@ -227,6 +227,17 @@ ReliefSettings reliefsettings(const View3DSettings& set)
 }
 
 }  // namespace
+
+std::string View3DOutcome::leftOutMessage() const
+{
+    std::string text;
+    for (std::size_t i = 0; i < left_out.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == left_out.size() ? " and " : ", ";
+        text += left_out[i].name + " (" + left_out[i].reason + ")";
+    }
+    if (text.empty()) return text;
+    return text + " could not be read and " + (left_out.size() == 1 ? "was" : "were") + " left out of the hologram.";
+}
 
 View3DOutcome BnGo3DClick(Workspace& ws, View3DSettings& set, std::vector<std::string>& list, const View3DHooks& hooks)
 {

@@ -55,17 +55,12 @@ void connect3DDialog(Workspace& ws, Windows& windows)
     host.runFinished = [form1, list](const View3DOutcome& out) {
         list->refreshCaption();
         form1->updateMenuStates();
-        if (!out.left_out.empty()) {
-            std::string names;
-            for (const auto& n : out.left_out) names += (names.empty() ? "" : ", ") + n;
-            toolkit::showMessage({toolkit::Icon::Warning, toolkit::Buttons::Ok,
-                                  QString::fromStdString(names + (out.left_out.size() == 1 ? " could not be read and was left out."
-                                                                                        : " could not be read and were left out."))});
-        }
+        if (!out.left_out.empty())
+            toolkit::showMessage({toolkit::Icon::Warning, toolkit::Buttons::Ok, QString::fromStdString(out.leftOutMessage())});
     };
     host.showMainWindow = [form1] { form1->show(); };
     h.read_frame = [&ws](const std::string& name) {
-        if (!decodesByExtension(name)) throw UserError(name + " cannot be read: it is not a picture file.");
+        if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
         return decodePictureFile(ws.current_folder + name);
     };
     h.frame_size = [&ws](const std::string& name) -> std::optional<std::pair<int, int>> {

@@ -100,7 +100,7 @@ protected:
         ws.output_format = ".bmp";
         hooks.read_frame = [this](const std::string& name) {
             const auto it = frames.find(name);
-            if (it == frames.end()) throw UserError(name + " cannot be read.");
+            if (it == frames.end()) throw UnreadableFile(name, "the file is truncated");
             return it->second;
         };
         set.hologram = true;
@@ -185,6 +185,8 @@ TEST_F(HologramRun, RefusalsAndLeftOutFiles)
     frames.erase("f2.jpg");
     set.filter_radius = "0";  // counts as 1
     const View3DOutcome out = BnGo3DClick(ws, set, list, hooks);
-    EXPECT_EQ(out.left_out, std::vector<std::string>{"f2.jpg"});
+    ASSERT_EQ(out.left_out.size(), 1u);
+    EXPECT_EQ(out.left_out[0].name, "f2.jpg");
+    EXPECT_EQ(out.leftOutMessage(), "f2.jpg (the file is truncated) could not be read and was left out of the hologram.");
     EXPECT_EQ(out.layers.size(), 2u);
 }
