@@ -70,6 +70,14 @@ QStringList ImageList::entries() const
     return out;
 }
 
+std::vector<std::string> ImageList::lines() const
+{
+    std::vector<std::string> out;
+    if (hasEntries())
+        for (int i = 0; i < list_->count(); ++i) out.push_back(list_->item(i)->text().toStdString());
+    return out;
+}
+
 bool ImageList::showsPlaceholder() const { return count() == 0 || !entry(0).startsWith('['); }
 
 void ImageList::showPlaceholder()

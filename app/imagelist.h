@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 class QGroupBox;
 class QListWidget;
@@ -40,6 +42,8 @@ public:
     int count() const;
     QString entry(int i) const;
     QStringList entries() const;
+    // The entries proper as the engine's operations take them (none while the placeholder shows).
+    std::vector<std::string> lines() const;
     // A list whose first line does not begin with "[" shows the placeholder.
     bool showsPlaceholder() const;
     // Entries proper: not empty and not the placeholder.

@@ -10,18 +10,6 @@
 
 namespace veltran {
 
-namespace {
-
-std::vector<std::string> listLines(ImageList& list)
-{
-    std::vector<std::string> lines;
-    if (list.hasEntries())
-        for (const QString& e : list.entries()) lines.push_back(e.toStdString());
-    return lines;
-}
-
-}  // namespace
-
 void connectSeriesCommands(Workspace& ws, Windows& windows)
 {
     TForm1* form1 = windows.form1;
@@ -31,7 +19,7 @@ void connectSeriesCommands(Workspace& ws, Windows& windows)
     const StackingPanelHost host = panelHost(ws, windows);
     form1->setHandler("Insertintermediateimages1", [&ws, list, host] {
         if (ws.marked_count <= 1) return;
-        std::vector<std::string> lines = listLines(*list);
+        std::vector<std::string> lines = list->lines();
         // The list counts the marked entries as they are put in, so a run that ends early
         // leaves list and count telling what was written.
         struct Refresh {
@@ -46,7 +34,7 @@ void connectSeriesCommands(Workspace& ws, Windows& windows)
     });
 
     form1->setHandler("Setdepthmaptogreyscale1", [&ws, list, form4] {
-        std::vector<std::string> lines = listLines(*list);
+        std::vector<std::string> lines = list->lines();
         const GreyDepthOutcome out = Setdepthmaptogreyscale1Click(ws, lines);
         if (out.listed) list->insertAt(0, QString::fromStdString(lines.front()));
         list->refreshCaption();

@@ -92,15 +92,7 @@ bool viewFiles(Workspace& ws, View3DSettings settings, std::vector<std::string>&
         const auto it = paths.find(name);
         return it != paths.end() ? it->second : ws.current_folder + name;
     };
-    hooks.read_frame = [pathOf](const std::string& name) {
-        if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
-        return decodePictureFile(pathOf(name));
-    };
-    hooks.frame_size = [pathOf](const std::string& name) -> std::optional<std::pair<int, int>> {
-        const auto s = framesizefromheader(pathOf(name));
-        if (!s) return std::nullopt;
-        return std::make_pair(s->width, s->height);
-    };
+    readframesfrom(hooks, pathOf);
     View3DOutcome out;
     try {
         out = BnGo3DClick(ws, settings, list, hooks);

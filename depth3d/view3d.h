@@ -90,6 +90,10 @@ struct View3DHooks {
     std::function<void(const std::string& caption)> result_caption;
 };
 
+// The hologram's file reading through the program's picture input: `pathOf` gives the full
+// path of a listed file.
+void readframesfrom(View3DHooks& hooks, std::function<std::string(const std::string& name)> pathOf);
+
 struct View3DOutcome {
     bool ran = false;
     std::string message;              // why nothing ran (an information, not an error)

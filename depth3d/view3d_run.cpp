@@ -6,6 +6,7 @@
 
 #include "app/io/codecs.h"
 #include "app/io/file_access.h"
+#include "app/io/image_decoder.h"
 #include "app/io/imagefiles.h"
 #include "depth3d/hologram.h"
 #include "depth3d/relief.h"
@@ -227,6 +228,19 @@ ReliefSettings reliefsettings(const View3DSettings& set)
 }
 
 }  // namespace
+
+void readframesfrom(View3DHooks& hooks, std::function<std::string(const std::string& name)> pathOf)
+{
+    hooks.read_frame = [pathOf](const std::string& name) {
+        if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
+        return decodePictureFile(pathOf(name));
+    };
+    hooks.frame_size = [pathOf](const std::string& name) -> std::optional<std::pair<int, int>> {
+        const auto s = framesizefromheader(pathOf(name));
+        if (!s) return std::nullopt;
+        return std::make_pair(s->width, s->height);
+    };
+}
 
 std::string View3DOutcome::leftOutMessage() const
 {

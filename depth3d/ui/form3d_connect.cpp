@@ -26,12 +26,7 @@ void connect3DDialog(Workspace& ws, Windows& windows)
     ImageList* list = &form1->imageList();
 
     Form3dHost host;
-    host.entries = [list] {
-        std::vector<std::string> lines;
-        if (list->hasEntries())
-            for (const QString& e : list->entries()) lines.push_back(e.toStdString());
-        return lines;
-    };
+    host.entries = [list] { return list->lines(); };
     View3DHooks& h = host.hooks;
     h.stop_slide_show = [form1] { form1->Timer1->stop(); };
     h.show_result_window = [form4] {
@@ -59,15 +54,7 @@ void connect3DDialog(Workspace& ws, Windows& windows)
             toolkit::showMessage({toolkit::Icon::Warning, toolkit::Buttons::Ok, QString::fromStdString(out.leftOutMessage())});
     };
     host.showMainWindow = [form1] { form1->show(); };
-    h.read_frame = [&ws](const std::string& name) {
-        if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
-        return decodePictureFile(ws.current_folder + name);
-    };
-    h.frame_size = [&ws](const std::string& name) -> std::optional<std::pair<int, int>> {
-        const auto s = framesizefromheader(ws.current_folder + name);
-        if (!s) return std::nullopt;
-        return std::make_pair(s->width, s->height);
-    };
+    readframesfrom(h, [&ws](const std::string& name) { return ws.current_folder + name; });
     h.result_caption = [form4](const std::string& caption) { form4->setWindowTitle(QString::fromStdString(caption)); };
     form3d->setHost(std::move(host));
     form3d->setReliefDialog(windows.formRelief);

@@ -34,12 +34,7 @@ void connectEnhancement(Workspace& ws, Windows& windows)
         form3->show();
         form3->raise();
     };
-    host.entries = [list] {
-        std::vector<std::string> lines;
-        if (list->hasEntries())
-            for (const QString& e : list->entries()) lines.push_back(e.toStdString());
-        return lines;
-    };
+    host.entries = [list] { return list->lines(); };
     host.run.load = [](Workspace& w, const std::string& name) { loadimage(w, name); };
     host.run.probe = [](Workspace& w, const std::string& name) { return framesizefromheader(w.current_folder + name); };
     host.run.show_source = [form3](const Image& picture, const std::string& name) {
