@@ -12,7 +12,8 @@
 
 namespace veltran {
 
-SeriesOutcome average(Workspace& ws, const std::vector<std::string>& list, const StackHooks& hooks)
+SeriesOutcome average(Workspace& ws, const std::vector<std::string>& list, const StackHooks& hooks,
+                      const std::function<void(std::size_t index, Image& frame)>& merged)
 {
     SeriesOutcome out;
     FramePlan plan = markedframes(list);
@@ -22,7 +23,7 @@ SeriesOutcome average(Workspace& ws, const std::vector<std::string>& list, const
 
     if (hooks.show_result_window) hooks.show_result_window();
     ProgressRun progress(ws, kAveragingCaption, int(plan.names.size()));
-    int merged = 0;
+    int count = 0;
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::string& name = plan.names[i];
         if (plan.unreadable.count(name)) continue;
@@ -33,14 +34,15 @@ SeriesOutcome average(Workspace& ws, const std::vector<std::string>& list, const
             continue;
         }
         checkframesize(plan, name, {ws.bmp_load.width(), ws.bmp_load.height()});
-        minmaxmean(ws.bmp_load, ws.bmp_darkest, ws.bmp_brightest, merged++, ws.bmp_mean, ws.threads);
+        minmaxmean(ws.bmp_load, ws.bmp_darkest, ws.bmp_brightest, count++, ws.bmp_mean, ws.threads);
+        if (merged) merged(i, ws.bmp_load);
         if (hooks.show_result) hooks.show_result(ws.bmp_mean);
         if (!progress.step() && i + 1 < plan.names.size()) {
             out.stopped = true;
             break;
         }
     }
-    if (merged == 0) throw UserError("None of the marked files could be read, so there is nothing to average.");
+    if (count == 0) throw UserError("None of the marked files could be read, so there is nothing to average.");
     // Files passed over are named in list order, those found by their header first or not.
     std::stable_sort(out.left_out.begin(), out.left_out.end(), [&plan](const SkippedFile& a, const SkippedFile& b) {
         const auto at = [&plan](const std::string& n) { return std::find(plan.names.begin(), plan.names.end(), n); };
@@ -81,7 +83,8 @@ SeriesOutcome Averagemarked1Click(Workspace& ws, std::vector<std::string>& list,
     return out;
 }
 
-SeriesOutcome Autoadjustbrightness1Click(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks)
+SeriesOutcome Autoadjustbrightness1Click(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks,
+                                         std::size_t keepBytes)
 {
     SeriesOutcome out;
     FramePlan plan = markedframes(list);
@@ -95,7 +98,16 @@ SeriesOutcome Autoadjustbrightness1Click(Workspace& ws, std::vector<std::string>
 
     // The mean of a series with a frame missing would set the wrong target: such a frame ends
     // the run before anything is written.
-    const SeriesOutcome mean = average(ws, list, hooks);
+    // The frames read for the mean, kept while they fit, so the correction need not read them
+    // again: reading (decoding) is by far the largest cost of the run.
+    std::vector<Image> kept(plan.names.size());
+    std::size_t keptBytes = 0;
+    const SeriesOutcome mean = average(ws, list, hooks, [&](std::size_t i, Image& frame) {
+        const std::size_t bytes = frame.rowBytes() * std::size_t(frame.height());
+        if (keptBytes + bytes > keepBytes) return;
+        kept[i] = std::move(frame);
+        keptBytes += bytes;
+    });
     if (!mean.left_out.empty())
         throw UserError(mean.left_out.front().name + " cannot be read (" + mean.left_out.front().reason +
                         "), so no brightness was corrected.");
@@ -111,7 +123,14 @@ SeriesOutcome Autoadjustbrightness1Click(Workspace& ws, std::vector<std::string>
     ProgressRun progress(ws, kBrightnessCaption, int(plan.names.size()));
     for (std::size_t i = 0; i < plan.names.size(); ++i) {
         const std::string& name = plan.names[i];
-        loadseriesframe(ws, hooks, plan, name, !out.saved.empty());
+        if (!kept[i].empty()) {
+            ws.bmp_load = std::move(kept[i]);
+            ws.load_width = std::uint16_t(ws.bmp_load.width());
+            ws.load_height = std::uint16_t(ws.bmp_load.height());
+            ws.loaded_file_name = name;
+        } else {
+            loadseriesframe(ws, hooks, plan, name, !out.saved.empty());
+        }
         shiftbrightness(ws.bmp_load, target - brightnessmeasure(ws.bmp_load));
         hooks.save(ws, ws.bmp_load, requested(name));
         out.saved.push_back(ws.last_saved_name);

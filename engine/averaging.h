@@ -3,6 +3,8 @@
 // brings every frame to the brightness of the mean.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,10 @@ inline constexpr const char* kBrightnessCaption = "Correcting brightness";
 // is left out and named in the outcome; one of another size is refused before any is read
 // (where hooks.probe tells sizes). Stop ends the pass after the frame being merged: the mean
 // is then that of the frames read so far. Throws when no frame can be read.
-SeriesOutcome average(Workspace& ws, const std::vector<std::string>& list, const StackHooks& hooks);
+// `merged`, when given, gets every frame once it is merged (ws.bmp_load, which it may take
+// over), in list order with its index among the marked entries.
+SeriesOutcome average(Workspace& ws, const std::vector<std::string>& list, const StackHooks& hooks,
+                      const std::function<void(std::size_t index, Image& frame)>& merged = {});
 
 // The bare name of the mean picture: file_prefix + "mean" + original_name_part + the output
 // format (".bmp" while it is "asis", which it then stays).
@@ -36,7 +41,10 @@ SeriesOutcome Averagemarked1Click(Workspace& ws, std::vector<std::string>& list,
 // measure to it, written as "by" + its name without extension + the output format (a bitmap
 // while that is "asis") and put in place of its entry, marked. The checks before writing are
 // those of every run that writes a file per frame; Stop while averaging writes nothing, Stop
-// later ends the run between frames.
-SeriesOutcome Autoadjustbrightness1Click(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks);
+// later ends the run between frames. Frames read for the mean are kept in memory up to
+// `keepBytes` and not read a second time.
+inline constexpr std::size_t kBrightnessKeepBytes = std::size_t(1) << 30;
+SeriesOutcome Autoadjustbrightness1Click(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks,
+                                         std::size_t keepBytes = kBrightnessKeepBytes);
 
 }  // namespace veltran

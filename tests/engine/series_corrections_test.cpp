@@ -168,6 +168,15 @@ TEST(SeriesCorrections, BrightnessBringsEveryFrameToTheMeansMeasure)
     EXPECT_EQ(at(mem.written["byphoto.bmp"]).g, 200);
     EXPECT_EQ(at(mem.written["byc.bmp"]).g, 180);
     EXPECT_EQ(ws.progress_caption, "Correcting brightness");
+    EXPECT_EQ(mem.loads.size(), 3u);  // each frame read once, kept for the correction
+
+    // Without room to keep them the frames are read again, with the same files.
+    const auto written = mem.written;
+    mem.loads.clear();
+    list = {"[X] a.jpg", "[_] u.jpg", "[X] photo.jpeg", "[X] c.jpg"};
+    Autoadjustbrightness1Click(ws, list, mem.hooks(), 0);
+    EXPECT_EQ(mem.loads.size(), 6u);
+    EXPECT_EQ(mem.written, written);
 
     // A frame of another size is refused before anything is written.
     mem.written.clear();
