@@ -4,6 +4,8 @@
 // plus encoding its results.
 #include <benchmark/benchmark.h>
 
+#include "camera_series.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -12,7 +14,6 @@
 #include "app/io/image_decoder.h"
 #include "engine/averaging.h"
 #include "engine/background.h"
-#include "engine/sample_series.h"
 #include "engine/stacking.h"
 #include "engine/workspace.h"
 
@@ -20,31 +21,7 @@ using namespace veltran;
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000, kFrames = 10;
-
-// The sample series as camera JPEGs (quality 95), "sample_01.jpg" … in list order.
-const std::map<std::string, Bytes>& frames()
-{
-    static const std::map<std::string, Bytes> files = [] {
-        SampleSeriesSettings set;
-        set.width = kWidth;
-        set.height = kHeight;
-        set.frames = kFrames;
-        const SampleScene scene = rendersamplescene(set);
-        std::map<std::string, Bytes> f;
-        for (int i = 0; i < kFrames; ++i)
-            f[sampleframename(i)] = encodeJpeg(sampleframe(scene, i), JpegSettings{95});
-        return f;
-    }();
-    return files;
-}
-
-std::vector<std::string> markedList()
-{
-    std::vector<std::string> list;
-    for (const auto& [name, bytes] : frames()) list.push_back("[X] " + name);
-    return list;
-}
+using namespace veltran::bench;
 
 // File access from memory: decoding with the program's loader, savejpg's JPEG encoding (files
 // the run wrote read back from what it wrote).

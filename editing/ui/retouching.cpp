@@ -311,25 +311,19 @@ void Retouching::connect()
     });
     form4_->mouse_routes.pick_colour = [this](int r, int g, int b) { form9_->setColourBoxes(r, g, b); };
 
-    // The colour panel of colour-based stacking chooses its target here.
-    if (ColourStackPanel* panel = form1_->colourPanel)
-        panel->chooseColour = [this](std::uint32_t) -> std::optional<std::uint32_t> {
-            form9_->bringToFront(TForm9::Front::Colour);
-            form9_->showParts(false, false, false);
-            form9_->show();
-            form9_->raise();
-            return form9_->paintColour();
-        };
-
-    // So does the background panel, whose target is the dialog's current colour.
+    // The colour panel of colour-based stacking and the background panel choose their targets
+    // here: the dialog opens with its colour part only.
+    const auto chooseInDialog = [this](std::uint32_t) -> std::optional<std::uint32_t> {
+        form9_->bringToFront(TForm9::Front::Colour);
+        form9_->showParts(false, false, false);
+        form9_->show();
+        form9_->raise();
+        return form9_->paintColour();
+    };
+    if (ColourStackPanel* panel = form1_->colourPanel) panel->chooseColour = chooseInDialog;
+    // The background panel's target is the dialog's current colour.
     if (BackgroundPanel* panel = form1_->backgroundPanel) {
-        panel->chooseColour = [this](std::uint32_t) -> std::optional<std::uint32_t> {
-            form9_->bringToFront(TForm9::Front::Colour);
-            form9_->showParts(false, false, false);
-            form9_->show();
-            form9_->raise();
-            return form9_->paintColour();
-        };
+        panel->chooseColour = chooseInDialog;
         panel->dialogColour = [this] { return form9_->paintColour(); };
         panel->proposeColour = [this](std::uint32_t c) { form9_->setColourBoxes(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); };
     }

@@ -53,6 +53,15 @@ protected:
         r.err = slurp(err);
         return r;
     }
+    // veltran-batch, beside veltran-stack.
+    CliResult batch(const std::string& args)
+    {
+        const std::filesystem::path stack = program_;
+        program_ = program_.parent_path() / "veltran-batch";
+        const CliResult r = run(args);
+        program_ = stack;
+        return r;
+    }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
     std::filesystem::path program_, dir_;

@@ -34,14 +34,6 @@ protected:
         writeFileAtomically(path("b.bmp"), encodeBmp(flat(150, 150, 150)));
         writeFileAtomically(path("c.bmp"), encodeBmp(flat(210, 210, 210)));
     }
-    CliResult batch(const std::string& args)
-    {
-        const fs::path stack = program_;
-        program_ = program_.parent_path() / "veltran-batch";
-        const CliResult r = run(args);
-        program_ = stack;
-        return r;
-    }
     std::string files() { return " '" + path("a.bmp") + "' '" + path("b.bmp") + "' '" + path("c.bmp") + "'"; }
     Image::Bgr at(const std::string& name) { return decodePictureFile(path(name)).pixel(4, 4); }
 };

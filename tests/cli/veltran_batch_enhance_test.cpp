@@ -19,14 +19,6 @@ namespace {
 
 class BatchEnhance : public CliTest {
 protected:
-    CliResult batch(const std::string& args)
-    {
-        const fs::path stack = program_;
-        program_ = program_.parent_path() / "veltran-batch";
-        const CliResult r = run(args);
-        program_ = stack;
-        return r;
-    }
     Image picture(int w, int h)
     {
         Image img(w, h);

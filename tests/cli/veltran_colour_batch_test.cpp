@@ -33,14 +33,6 @@ protected:
         for (int i = 0; i < 3; ++i) files += " '" + path(sampleframename(i)) + "'";
         return files;
     }
-    CliResult batch(const std::string& args)
-    {
-        const fs::path stack = program_;
-        program_ = program_.parent_path() / "veltran-batch";
-        const CliResult r = run(args);
-        program_ = stack;
-        return r;
-    }
     // The in-process colour run over the sample frames, read as the program reads them.
     Workspace colourRun(std::uint32_t target)
     {
