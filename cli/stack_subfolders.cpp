@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +36,6 @@ namespace {
 constexpr int kExitLeftOut = 3;
 constexpr int kExitPassedOver = 4;
 constexpr const char* kProgram = "veltran-stack";
-
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return s;
-}
 
 // The folder UPPER, checked, with its delimiter; the results are written into it.
 std::string upperFolder(const std::string& given, bool writing)
@@ -91,8 +84,7 @@ BatchOutcome runHere(const CommandLine& cl, const std::string& folder, const std
     BatchHooks hooks;
     hooks.clear = [&list](Workspace&) { list.clear(); };
     hooks.fill = [&list, &cl](Workspace& w) {
-        std::vector<std::string> names = subfolderpictures(w.current_folder);
-        sortframenames(names);
+        const std::vector<std::string> names = subfolderpictures(w.current_folder);
         for (const auto& n : names) list.push_back("[X] " + n);
         w.marked_count = std::uint16_t(std::min<std::size_t>(names.size(), 65535));
         // Each subfolder takes its format from its own first file, so a subfolder stacked alone
@@ -311,14 +303,6 @@ void applySettings(Workspace& ws, const CommandLine& cl)
     ws.target_colour = cl.target_colour;
     ws.strip_non_target = cl.strip;
     ws.anaglyph_mode = cl.anaglyph;
-}
-
-void sortframenames(std::vector<std::string>& names)
-{
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string la = lower(a), lb = lower(b);
-        return la != lb ? la < lb : a < b;
-    });
 }
 
 int stackSubfolders(const CommandLine& cl, const std::vector<std::string>& args)

@@ -14,10 +14,6 @@ namespace veltran::cli {
 // The stacking parameters and options of the command line in the workspace.
 void applySettings(Workspace& ws, const CommandLine& cl);
 
-// The frames of one stack in the order the batch stacks them: by name, capitals and small
-// letters alike, then in byte order.
-void sortframenames(std::vector<std::string>& names);
-
 // --subfolders; `args` are the arguments as given, which the processes of --jobs get again.
 int stackSubfolders(const CommandLine& cl, const std::vector<std::string>& args);
 

@@ -1,6 +1,8 @@
 // Listing a folder's subfolders and the pictures of a subfolder for the batch.
 #include "app/io/folder_listing.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -44,6 +46,15 @@ std::vector<std::string> subfolderpictures(const std::string& folder)
     std::vector<std::string> names;
     eachEntry(folder, [&names](const std::string& name, bool, bool file) {
         if (file && name.rfind("vn", 0) != 0 && decodesByExtension(name)) names.push_back(name);
+    });
+    // The order of the folder itself differs between file systems; a stack's frames must not.
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return s;
+    };
+    std::sort(names.begin(), names.end(), [&lower](const std::string& a, const std::string& b) {
+        const std::string la = lower(a), lb = lower(b);
+        return la != lb ? la < lb : a < b;
     });
     return names;
 }

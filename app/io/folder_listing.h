@@ -12,8 +12,9 @@ namespace veltran {
 std::vector<std::string> subfoldernames(const std::string& folder);
 
 // The files of a subfolder's stack: the folder's files (hidden ones too; no subfolders) whose
-// names do not begin with "vn" and that are pictures loadimage reads, in no particular order.
-// Other files are passed over, never stacked. Throws UserError when the folder cannot be read.
+// names do not begin with "vn" and that are pictures loadimage reads, ordered by name with
+// capitals and small letters alike (then in byte order). Other files are passed over, never
+// stacked. Throws UserError when the folder cannot be read.
 std::vector<std::string> subfolderpictures(const std::string& folder);
 
 }  // namespace veltran

@@ -115,12 +115,11 @@ TEST(SubfolderListing, PicturesOfAStackAndTheSubfoldersOfABatch)
 {
     TempFolder dir;
     for (const char* d : {"b", "A", ".hidden"}) std::filesystem::create_directory(dir.file(d));
-    for (const char* f : {"vnx.jpg", "a.jpg", "b.JPG", "notes.txt", "c.tif", ".d.png", "vn.png", "e.mpo"}) touch(dir, f);
+    for (const char* f : {"vnx.jpg", "a.jpg", "B.JPG", "notes.txt", "c.tif", ".d.png", "vn.png", "e.mpo", "C.tif"})
+        touch(dir, f);
     auto folders = subfoldernames(dir.path());
     std::sort(folders.begin(), folders.end());
     EXPECT_EQ(folders, (std::vector<std::string>{"A", "b"}));
-    auto pictures = subfolderpictures(dir.path());
-    std::sort(pictures.begin(), pictures.end());
-    EXPECT_EQ(pictures, (std::vector<std::string>{".d.png", "a.jpg", "b.JPG", "c.tif"}));
+    EXPECT_EQ(subfolderpictures(dir.path()), (std::vector<std::string>{".d.png", "a.jpg", "B.JPG", "C.tif", "c.tif"}));
     EXPECT_THROW(subfolderpictures(dir.file("missing")), UserError);
 }
