@@ -88,6 +88,7 @@ BENCHMARK(BM_DecodeEncodeFrames)->Unit(benchmark::kMillisecond);
 // The whole colour run of the ten frames: decoding, merging, saving the result as a JPEG.
 void BM_ColourStack(benchmark::State& state)
 {
+    frames();  // rendered and encoded once, outside the timing
     std::size_t written = 0;
     const StackHooks hooks = memoryHooks(written);
     for (auto _ : state) {
@@ -104,13 +105,12 @@ BENCHMARK(BM_ColourStack)->Unit(benchmark::kMillisecond);
 void BM_MergeColourFrame(benchmark::State& state)
 {
     const Image frame = decodePicture(frames().begin()->second, frames().begin()->first);
-    Image result = frame, index(kWidth, kHeight), map(kWidth, kHeight);
+    Image result = frame, index(kWidth, kHeight);
     index.fillBytes(255);
     const Image::Bgr target = targetpixel(0x3080C0);
-    const DepthColourTable colours = machfarbcode();
     int i = 0;
     for (auto _ : state)
-        mergecolourframe(frame, target, rankchannels(target), colourcode(i++ % kFrames, kFrames), colours, result, index, map);
+        mergecolourframe(frame, target, rankchannels(target), colourcode(i++ % kFrames, kFrames), result, index);
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_MergeColourFrame)->Unit(benchmark::kMillisecond);
@@ -118,6 +118,7 @@ BENCHMARK(BM_MergeColourFrame)->Unit(benchmark::kMillisecond);
 // The whole run of intermediate images: nine new frames, each encoded as savejpg does.
 void BM_IntermediateImages(benchmark::State& state)
 {
+    frames();
     std::size_t written = 0;
     const StackHooks hooks = memoryHooks(written);
     for (auto _ : state) {

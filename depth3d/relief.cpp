@@ -11,18 +11,26 @@
 
 namespace veltran {
 
+namespace {
+
+// One row of `blendgrey`: bytes 0 … last.
+void blendrow(std::uint8_t* __restrict a, const std::uint8_t* __restrict b, int k, int last)
+{
+    for (int i = 0; i <= last; ++i) a[i] = std::uint8_t((k * a[i] + (256 - k) * b[i]) >> 8);
+}
+
+// The weight k of `blendgrey`, or −1 when x lies within 0.1 of 1 and nothing is blended.
+int blendweight(long double x) { return std::fabs(1 - x) < 0.1L ? -1 : int(std::nearbyint(256 * x)); }
+
+}  // namespace
+
 void blendgrey(Image& a, const Image& b, long double x)
 {
-    if (std::fabs(1 - x) < 0.1L) return;
+    const int k = blendweight(x);
+    if (k < 0) return;
     if (a.width() != b.width() || a.height() != b.height() || a.isGrey() || b.isGrey())
         throw std::invalid_argument("blendgrey: pictures of different sizes or formats");
-    const int k = int(std::nearbyint(256 * x));
-    const int last = 3 * a.width() - 3;
-    for (int y = 1; y < a.height(); ++y) {
-        std::uint8_t* ra = a.row(y);
-        const std::uint8_t* rb = b.row(y);
-        for (int i = 0; i <= last; ++i) ra[i] = std::uint8_t((k * ra[i] + (256 - k) * rb[i]) >> 8);
-    }
+    for (int y = 1; y < a.height(); ++y) blendrow(a.row(y), b.row(y), k, 3 * a.width() - 3);
 }
 
 void relief(Image& image, const Image& depthmap, const ReliefSettings& s, ReliefRandom& random)
@@ -30,38 +38,55 @@ void relief(Image& image, const Image& depthmap, const ReliefSettings& s, Relief
     if (image.width() != depthmap.width() || image.height() != depthmap.height() || image.isGrey() || depthmap.isGrey())
         throw std::invalid_argument("relief: pictures of different sizes or formats");
     const int w = image.width(), h = image.height();
-    Image D = depthmap;
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = D.row(y);
-        for (int x = 0; x < w; ++x) row[3 * x] = row[3 * x + 2] = row[3 * x + 1];
-    }
-    if (s.overlay > 0) {
-        Image G(w, h);
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* src = image.row(y);
-            std::uint8_t* dst = G.row(y);
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t grey = std::uint8_t((11 * src[3 * x] + 59 * src[3 * x + 1] + 30 * src[3 * x + 2] + 50) / 100);
-                dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = grey;
-            }
-        }
-        blendgrey(D, G, (100 - static_cast<long double>(s.overlay)) / 100);
-    }
+    // The steps (the depth map's green as grey, the result's grey blended in from row 1 on,
+    // the shadow dots, the stretch of the dark half) run row by row in place: each row of the
+    // result is read once, for its grey, before its relief replaces it.
+    const int k = s.overlay > 0 ? blendweight((100 - static_cast<long double>(s.overlay)) / 100) : -1;
     // The shade of every possible slope (−510 … 510), worked out once.
     const long double a = static_cast<long double>(s.intensity) / 100;
     std::vector<int> shades(1021);
     for (int slope = -510; slope <= 510; ++slope) shades[std::size_t(slope + 510)] = int(std::nearbyint(a * slope));
-    const auto M = [&depthmap](int x, int y) { return int(depthmap.row(y)[3 * x + 1]); };
-    for (int y = 3; y <= h - 4; ++y)
-        for (int x = 3; x <= w - 4; ++x) {
-            if (random.percent() < 100 - s.density) continue;
-            const int slope = M(x - 1, y - 1) + M(x - 3, y - 3) - M(x + 1, y + 1) - M(x + 3, y + 3);
-            const int shade = shades[std::size_t(slope + 510)];
-            std::uint8_t* p = D.row(y) + 3 * x;
-            p[0] = p[1] = p[2] = std::uint8_t(std::clamp(p[0] - shade, 0, 255));
+    std::uint8_t curve[256];
+    for (int v = 0; v < 256; ++v) curve[v] = std::uint8_t(v);
+    {
+        // tonestretch(…, 50, 2) on one byte: the curve for the dark half, 127 and up unchanged.
+        Image probe(256, 1, PixelFormat::Grey8);
+        for (int v = 0; v < 256; ++v) probe.row(0)[v] = std::uint8_t(v);
+        tonestretch(probe, probe, 50, 2);
+        for (int v = 0; v < 256; ++v) curve[v] = probe.row(0)[v];
+    }
+    const int threshold = 100 - s.density;
+    const std::size_t n = 3 * std::size_t(w);
+    std::vector<std::uint8_t> grey(n);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = image.row(y);
+        const std::uint8_t* m = depthmap.row(y);
+        if (k >= 0 && y >= 1)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = row + 3 * x;
+                const std::uint8_t g = std::uint8_t((11 * p[0] + 59 * p[1] + 30 * p[2] + 50) / 100);
+                grey[3 * std::size_t(x)] = grey[3 * std::size_t(x) + 1] = grey[3 * std::size_t(x) + 2] = g;
+            }
+        for (int x = 0; x < w; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = m[3 * x + 1];
+        if (k >= 0 && y >= 1) blendrow(row, grey.data(), k, int(n) - 3);
+        if (y >= 3 && y <= h - 4) {
+            const std::uint8_t* up1 = depthmap.row(y - 1) + 1;
+            const std::uint8_t* up3 = depthmap.row(y - 3) + 1;
+            const std::uint8_t* dn1 = depthmap.row(y + 1) + 1;
+            const std::uint8_t* dn3 = depthmap.row(y + 3) + 1;
+            // Every pixel draws its number; a dot where it reaches the threshold. The three bytes
+            // of a pixel are equal here (the last pixel, whose two bytes are not blended, is
+            // never dotted), so the choice is a select, not a branch the processor would guess.
+            for (int x = 3; x <= w - 4; ++x) {
+                const bool dot = random.percent() >= threshold;
+                const int slope = up1[3 * (x - 1)] + up3[3 * (x - 3)] - dn1[3 * (x + 1)] - dn3[3 * (x + 3)];
+                std::uint8_t* p = row + 3 * x;
+                const std::uint8_t shaded = std::uint8_t(std::clamp(p[0] - shades[std::size_t(slope + 510)], 0, 255));
+                p[0] = p[1] = p[2] = dot ? shaded : p[0];
+            }
         }
-    image = std::move(D);
-    tonestretch(image, image, 50, 2);
+        for (std::size_t i = 0; i < n; ++i) row[i] = curve[row[i]];
+    }
 }
 
 }  // namespace veltran

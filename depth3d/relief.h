@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 
 #include "engine/image.h"
 
@@ -18,10 +17,26 @@ struct ReliefSettings {
 };
 
 // The shadow dots' random numbers: one generator with a fixed default seed, so the same
-// input gives the same picture on every run.
+// input gives the same picture on every run. A relief draws one number per pixel, so each
+// 64-bit draw (splitmix64) gives four of them, 16 bits each scaled to 0 … 99.
 struct ReliefRandom {
-    std::mt19937 generator{19790131u};
-    int percent() { return int(generator() % 100u); }
+    std::uint64_t state = 19790131u;
+    std::uint64_t bits = 0;
+    int left = 0;
+    int percent()
+    {
+        if (left == 0) {
+            std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            bits = z ^ (z >> 31);
+            left = 4;
+        }
+        const int p = int(((bits & 0xFFFFu) * 100u) >> 16);
+        bits >>= 16;
+        --left;
+        return p;
+    }
 };
 
 // `blendgrey`: a := (k·a + (256 − k)·b) >> 8 with k = round(256·x), rows 1 … and bytes 0 …

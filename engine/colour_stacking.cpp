@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "engine/errors.h"
@@ -43,10 +44,10 @@ namespace {
 int channel(Image::Bgr c, int offset) { return offset == 0 ? c.b : offset == 1 ? c.g : c.r; }
 
 // The merge of one frame with the ranked channels fixed at compile time, so the row loop reads
-// them at constant offsets.
-template <int Q, int R>
-void mergerows(const Image& frame, int tq, int tr, std::uint8_t code, Image::Bgr colour, Image& result,
-               Image& depthindex, Image& depthmap)
+// them at constant offsets. The first frame of a run takes every inner pixel (no distance
+// reaches the starting 255 + 255): it writes the depth index without comparing.
+template <int Q, int R, bool First>
+void mergerows(const Image& frame, int tq, int tr, std::uint8_t code, Image& result, Image& depthindex)
 {
     const int w = frame.width(), h = frame.height();
     const int tq8 = 8 * tq, tr8 = 8 * tr;
@@ -56,23 +57,21 @@ void mergerows(const Image& frame, int tq, int tr, std::uint8_t code, Image::Bgr
         const std::uint8_t* __restrict dn = frame.row(y + 1);
         std::uint8_t* __restrict res = result.row(y);
         std::uint8_t* __restrict di = depthindex.row(y);
-        std::uint8_t* __restrict dm = depthmap.row(y);
         for (int x = 1; x < w - 1; ++x) {
             const int i = 3 * x;
             const int eq = up[i + Q] + c[i - 3 + Q] + 4 * c[i + Q] + c[i + 3 + Q] + dn[i + Q] - tq8;
             const int er = up[i + R] + c[i - 3 + R] + 4 * c[i + R] + c[i + 3 + R] + dn[i + R] - tr8;
             const int dq = (std::abs(eq) + 4) >> 3;
             const int dr = (std::abs(er) + 4) >> 4;
-            if (dq + dr < di[i] + di[i + 1]) {
+            if (First || dq + dr < di[i] + di[i + 1]) {
                 di[i] = std::uint8_t(dq);
                 di[i + 1] = std::uint8_t(dr);
                 di[i + 2] = code;
-                res[i] = c[i];
-                res[i + 1] = c[i + 1];
-                res[i + 2] = c[i + 2];
-                dm[i] = colour.b;
-                dm[i + 1] = colour.g;
-                dm[i + 2] = colour.r;
+                if (!First) {
+                    res[i] = c[i];
+                    res[i + 1] = c[i + 1];
+                    res[i + 2] = c[i + 2];
+                }
             }
         }
     }
@@ -83,16 +82,12 @@ bool sameshape(const Image& a, const Image& b)
     return !a.isGrey() && !b.isGrey() && a.width() == b.width() && a.height() == b.height();
 }
 
-}  // namespace
-
-void mergecolourframe(const Image& frame, Image::Bgr target, const ChannelRanking& rank, std::uint8_t code,
-                      const DepthColourTable& colours, Image& result, Image& depthindex, Image& depthmap)
+template <bool First>
+void mergeranked(const Image& frame, Image::Bgr target, const ChannelRanking& rank, std::uint8_t code, Image& result,
+                 Image& depthindex)
 {
-    if (!sameshape(frame, result) || !sameshape(frame, depthindex) || !sameshape(frame, depthmap))
-        throw std::invalid_argument("mergecolourframe: working pictures of different size");
     const int tq = channel(target, rank.q), tr = channel(target, rank.r);
-    const Image::Bgr colour = colours[code];
-    auto run = [&]<int Q, int R>() { mergerows<Q, R>(frame, tq, tr, code, colour, result, depthindex, depthmap); };
+    auto run = [&]<int Q, int R>() { mergerows<Q, R, First>(frame, tq, tr, code, result, depthindex); };
     switch (rank.q * 3 + rank.r) {
     case 0 * 3 + 1: run.template operator()<0, 1>(); break;
     case 0 * 3 + 2: run.template operator()<0, 2>(); break;
@@ -102,6 +97,62 @@ void mergecolourframe(const Image& frame, Image::Bgr target, const ChannelRankin
     case 2 * 3 + 1: run.template operator()<2, 1>(); break;
     default: throw std::invalid_argument("mergecolourframe: channels not ranked");
     }
+}
+
+// The pixel of the depth index no frame has set: distances 255 and 255, code 0.
+constexpr std::uint8_t kUnset[3] = {255, 255, 0};
+
+}  // namespace
+
+void mergecolourframe(const Image& frame, Image::Bgr target, const ChannelRanking& rank, std::uint8_t code,
+                      Image& result, Image& depthindex)
+{
+    if (!sameshape(frame, result) || !sameshape(frame, depthindex))
+        throw std::invalid_argument("mergecolourframe: working pictures of different size");
+    mergeranked<false>(frame, target, rank, code, result, depthindex);
+}
+
+void startcolourstack(Image& result, Image::Bgr target, const ChannelRanking& rank, std::uint8_t code,
+                      Image& depthindex)
+{
+    if (result.isGrey()) throw std::invalid_argument("startcolourstack: grey frame");
+    const Image& frame = result;
+    const int w = frame.width(), h = frame.height();
+    depthindex.reshape(w, h);
+    // The border is never taken: it keeps the unset pixel; every inner pixel takes the frame.
+    auto unset = [&depthindex](int x, int y) { std::memcpy(depthindex.row(y) + 3 * x, kUnset, 3); };
+    for (int x = 0; x < w; ++x) {
+        unset(x, 0);
+        unset(x, h - 1);
+    }
+    for (int y = 1; y < h - 1; ++y) {
+        unset(0, y);
+        unset(w - 1, y);
+    }
+    // The first pass writes the depth index only, so the result may be the frame it reads.
+    mergeranked<true>(frame, target, rank, code, result, depthindex);
+}
+
+Image colourdepthmap(const Image& depthindex, const DepthColourTable& colours)
+{
+    Image map(depthindex.width(), depthindex.height());
+    const int w = depthindex.width();
+    for (int y = 0; y < depthindex.height(); ++y) {
+        const std::uint8_t* __restrict di = depthindex.row(y);
+        std::uint8_t* __restrict dm = map.row(y);
+        for (int x = 0; x < w; ++x, di += 3, dm += 3) {
+            // A taken pixel's second distance is at most (8·255 + 4) >> 4 = 127.
+            if (di[1] == 255) {
+                std::memcpy(dm, kUnset, 3);
+            } else {
+                const Image::Bgr c = colours[di[2]];
+                dm[0] = c.b;
+                dm[1] = c.g;
+                dm[2] = c.r;
+            }
+        }
+    }
+    return map;
 }
 
 void stripnontarget(Image& result, Image::Bgr target, const ChannelRanking& rank)
@@ -155,23 +206,16 @@ void stackcolours(Workspace& ws, std::vector<std::string>& list, const StackHook
     const ChannelRanking rank = rankchannels(target);
     if (hooks.result_caption) hooks.result_caption(kStackingCaption);
 
-    ws.bmp_result = ws.bmp_load;
-    ws.bmp_depthindex.reshape(ws.bmp_load.width(), ws.bmp_load.height());
-    for (int y = 0; y < ws.bmp_depthindex.height(); ++y) {
-        std::uint8_t* p = ws.bmp_depthindex.row(y);
-        for (int x = 0; x < ws.bmp_depthindex.width(); ++x, p += 3) {
-            p[0] = 255;
-            p[1] = 255;
-            p[2] = 0;
-        }
-    }
-    ws.bmp_depthmap = ws.bmp_depthindex;
-
     int i = first;
     for (; i < n; ++i) {
         if (i != first && (plan.unreadable.count(plan.names[std::size_t(i)]) || !load(i))) continue;
-        mergecolourframe(ws.bmp_load, target, rank, colourcode(i, n), ws.depth_colours, ws.bmp_result,
-                         ws.bmp_depthindex, ws.bmp_depthmap);
+        if (i == first) {
+            // A single run needs the frame no more once it is the result.
+            ws.bmp_result = hooks.single_run ? std::move(ws.bmp_load) : ws.bmp_load;
+            startcolourstack(ws.bmp_result, target, rank, colourcode(i, n), ws.bmp_depthindex);
+        } else {
+            mergecolourframe(ws.bmp_load, target, rank, colourcode(i, n), ws.bmp_result, ws.bmp_depthindex);
+        }
         ++out.frames_merged;
         progress.step();
         if (ws.stop_requested) break;
@@ -180,6 +224,11 @@ void stackcolours(Workspace& ws, std::vector<std::string>& list, const StackHook
     if (hooks.single_run) ws.bmp_load = Image();
 
     if (ws.strip_non_target) stripnontarget(ws.bmp_result, target, rank);
+    // A single run that neither saves nor shows the depth map needs none.
+    if (!hooks.single_run || hooks.keep_depthmap || ws.auto_save_depthmap || hooks.depth_final)
+        ws.bmp_depthmap = colourdepthmap(ws.bmp_depthindex, ws.depth_colours);
+    else
+        ws.bmp_depthmap = Image();
     if (hooks.depth_final) hooks.depth_final(ws);
 
     // An output format of "Original" saves the result as a bitmap.

@@ -27,11 +27,20 @@ Image::Bgr targetpixel(std::uint32_t colour);
 // Depth code of the i-th (from 0) of n marked entries: round(i · 255 / n), halves to even.
 std::uint8_t colourcode(int i, int n);
 
-// Merges one frame: every inner pixel (the one-pixel border is never taken) whose distances
-// dq + dr to the target lie below the depth index's blue + green takes the frame's colour,
-// (dq, dr, code) in the depth index and the depth colour of code in the depth map.
+// The first frame of a run, already in `result`: every inner pixel (the one-pixel border is
+// never taken) gets its distances dq, dr to the target and `code` in the depth index; the
+// border gets (255, 255, 0) there.
+void startcolourstack(Image& result, Image::Bgr target, const ChannelRanking& rank, std::uint8_t code,
+                      Image& depthindex);
+
+// Merges a further frame: every inner pixel whose distances dq + dr to the target lie below the
+// depth index's blue + green takes the frame's colour and (dq, dr, code) in the depth index.
 void mergecolourframe(const Image& frame, Image::Bgr target, const ChannelRanking& rank, std::uint8_t code,
-                      const DepthColourTable& colours, Image& result, Image& depthindex, Image& depthmap);
+                      Image& result, Image& depthindex);
+
+// The depth map of a colour stack: the depth colour of each pixel's code, (255, 255, 0) where
+// no frame was taken.
+Image colourdepthmap(const Image& depthindex, const DepthColourTable& colours);
 
 // "Strip non-target part": every pixel keeps its channel q, v; channel r becomes v − m_r and s
 // becomes v − m_s where that is positive (m the target's margins), else 0.

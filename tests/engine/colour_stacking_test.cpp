@@ -85,15 +85,22 @@ TEST(ColourStacking, DistancesOfOnePixelRoundAsTheCrossWeightedMean)
         frame.setPixel(1, 1, {std::uint8_t(c.blueCentre), 0, std::uint8_t(c.centre)});
         Image result = filled(3, 3, {1, 2, 3});
         Image index = filled(3, 3, {255, 255, 0});
-        Image map = index;
         const DepthColourTable colours = machfarbcode();
-        mergecolourframe(frame, target, rank, 85, colours, result, index, map);
+        mergecolourframe(frame, target, rank, 85, result, index);
         EXPECT_EQ(index.pixel(1, 1), (Image::Bgr{std::uint8_t(c.dq), std::uint8_t(c.dr), 85})) << c.centre << " " << c.blueCentre;
         EXPECT_EQ(result.pixel(1, 1), frame.pixel(1, 1));
+        const Image map = colourdepthmap(index, colours);
         EXPECT_EQ(map.pixel(1, 1), colours[85]);
+        EXPECT_EQ(map.pixel(0, 0), (Image::Bgr{255, 255, 0}));
         // A later frame with the same distances does not replace it: the test is "below".
-        mergecolourframe(frame, target, rank, 170, colours, result, index, map);
+        mergecolourframe(frame, target, rank, 170, result, index);
         EXPECT_EQ(index.pixel(1, 1).r, 85);
+        // Started with the frame instead, the pixel takes the same distances at once.
+        Image start = frame;
+        Image startIndex;
+        startcolourstack(start, target, rank, 85, startIndex);
+        EXPECT_EQ(startIndex, index);
+        EXPECT_EQ(start, frame);
     }
 }
 
