@@ -405,13 +405,24 @@ StackHooks panelHooks(const StackingPanelHost& host)
 
 StackHooks StackingPanel::hooks() { return panelHooks(host_); }
 
-void StackingPanel::BnGoStackClick()
+StackOutcome StackingPanel::runMarked()
 {
-    if (running_ || ws_.marked_count < 2) return;
+    StackOutcome outcome;
+    if (running_ || ws_.marked_count < 2) return outcome;
     running_ = true;
     setEnabled(false);
-    StackOutcome outcome;
-    const bool done = toolkit::runCommand([&] {
+    // The controls come back, showing what the run left in the settings, however it ends.
+    struct Release {
+        StackingPanel& panel;
+        ~Release()
+        {
+            panel.setEnabled(true);
+            panel.running_ = false;
+            panel.refresh();
+        }
+    };
+    {
+        Release release{*this};
         // The weighted average is read as the run starts.
         const int w = toolkit::toInt(EdWeightedaverage->text());
         if (w < 0 || w > 100) throw UserError("The weighted average must lie between 0 and 100 %.");
@@ -421,11 +432,16 @@ void StackingPanel::BnGoStackClick()
         if (host_.entries)
             for (const QString& e : host_.entries()) list.push_back(e.toStdString());
         outcome = veltran::BnGoStackClick(ws_, list, hooks());
-    });
-    setEnabled(true);
-    running_ = false;
-    refresh();
-    if (done && outcome.ran && host_.runFinished) host_.runFinished(outcome);
+    }
+    if (outcome.ran && host_.runFinished) host_.runFinished(outcome);
+    return outcome;
+}
+
+void StackingPanel::BnGoStackClick()
+{
+    if (running_ || ws_.marked_count < 2) return;
+    StackOutcome outcome;
+    toolkit::runCommand([&] { outcome = runMarked(); });
     if (!outcome.left_out.empty())
         toolkit::showMessage({toolkit::Icon::Warning, toolkit::Buttons::Ok, QString::fromStdString(outcome.message())});
 }

@@ -57,6 +57,10 @@ public:
     // The Go button (also Enter on it, a double-click on EdMinCont or EdSmooth, "Stack with
     // current parameters" and the subfolder batch).
     void BnGoStackClick();
+    // The run Go starts, for the subfolder batch: a fault is thrown instead of shown and the
+    // files left out are returned instead of shown. Nothing runs (`ran` false) while a run is
+    // going or fewer than two entries are marked.
+    StackOutcome runMarked();
     // "Set stacking parameters ": Go enabled when more than one entry is marked, and focused.
     void prepareShow();
     // The controls from ws.stacking (after a run, which may change them).

@@ -6,6 +6,8 @@
 
 #include "app/align_command.h"
 #include "app/progress_window.h"
+#include "app/rename_dialog.h"
+#include "app/stack_folders_dialog.h"
 #include "app/result_window.h"
 #include "depth3d/ui/form3d.h"
 #include "editing/ui/enhance_dialog.h"
@@ -50,7 +52,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->form4 = new TForm4(ws, w->form1);
     w->form6 = new TForm6(ws);
     w->formparam = new TFormparam(ws, w->form6);
-    w->form8 = shell("TForm8", "VELTRAN    Rename marked files");
+    w->form8 = new TForm8(ws, w->form1->imageList());
     w->form9 = new TForm9;
     w->form10 = shell("TForm10", "Slide show");
     w->form11 = shell("TForm11", "VELTRAN  Insert text");
@@ -60,7 +62,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->form15 = shell("TForm15", "Paste clipboard");
     w->formMerge = shell("TFormMerge", "Merge or stitch two images");
     w->form18 = shell("TForm18", "VELTRAN MPO generator");
-    w->formStackFolders = shell("TFormStackFolders", "VELTRAN  Stack multiple subfolders");
+    w->formStackFolders = new TFormStackFolders(ws);
     w->formRelief = new TFormRelief;
     w->form19 = new TForm19;
     w->form16 = shell("TForm16", "Draw into larger frame");
@@ -76,6 +78,8 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connect3DDialog(ws, *w);
     connectRetouching(ws, *w);
     connectEnhancement(ws, *w);
+    connectStackFolders(ws, *w);
+    connectRename(ws, *w);
     w->form1->setHandler("Autoadjustxypositions1", [&ws, form1 = w->form1, form4 = w->form4] {
         Autoadjustxypositions1Click(ws, form1->imageList(), *form4);
     });

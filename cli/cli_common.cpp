@@ -123,6 +123,7 @@ void ProgressDisplay::ready()
 
 void ProgressDisplay::draw()
 {
+    if (quiet) return;
     const int total = std::max<int>(1, ws.progress_total);
     if (terminal) {
         const int width = 30, filled = std::min(width, done * width / total);

@@ -47,6 +47,7 @@ struct ProgressDisplay {
     bool terminal;
     int done = 0;
     bool open = false;
+    bool quiet = false;  // --quiet: nothing is drawn
 
     explicit ProgressDisplay(const Workspace& w);
     void start();

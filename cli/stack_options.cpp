@@ -13,6 +13,7 @@ namespace veltran::cli {
 
 const char* const kUsage =
     "Usage: veltran-stack [options] FILE1 FILE2 ...\n"
+    "       veltran-stack [options] --subfolders UPPER [--jobs N | --only NAME | --list]\n"
     "Focus-stacks the files (top of the list first) and writes the result beside them.\n"
     "\n"
     "Method:\n"
@@ -88,6 +89,18 @@ const char* const kUsage =
     "  --quality Q           JPEG quality of the sample, 1..100 (default 95)\n"
     "  --depth-truth         also write the sample's true depth as sample_depth.png\n"
     "\n"
+    "Subfolder batch (each first-level subfolder of UPPER is one stack):\n"
+    "  --subfolders UPPER    stack the pictures of every subfolder of UPPER (names beginning\n"
+    "                        with vn left out), in the order of the names (capitals first);\n"
+    "                        each result goes into UPPER, its name starting with the\n"
+    "                        subfolder's number: 01vn_..., 02vn_...\n"
+    "  --jobs N              stack N subfolders at a time, each in a process of its own\n"
+    "                        (default 1)\n"
+    "  --only NAME           stack only the subfolder NAME, numbered as in the whole batch\n"
+    "                        (to spread a batch over machines with a job runner)\n"
+    "  --list                print the subfolders in batch order, one a line, and stack nothing\n"
+    "  --quiet               no progress display on stderr\n"
+    "\n"
     "Measuring:\n"
     "  --decode-only         read every file as a stacking run would and write nothing\n"
     "\n"
@@ -98,7 +111,8 @@ const char* const kUsage =
     "merged so far; a second Ctrl+C ends at once.\n"
     "\n"
     "Exit status: 0 done; 1 failed; 2 bad usage; 3 the results were written but files that\n"
-    "could not be read were left out (stderr names them and why).\n";
+    "could not be read were left out (stderr names them and why); 4 subfolders could not be\n"
+    "stacked and were passed over (stderr names them and why).\n";
 
 namespace {
 
@@ -218,6 +232,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     bool view3dAsked = false, view3dOptions = false;
     bool targetSet = false;
     std::string focusOption;  // the first option that only focus stacking reads
+    std::string batchOption;  // the first option that only the subfolder batch reads
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -459,6 +474,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--stepwise") {
             stepwise(view, next());
             view3dOptions = true;
+        } else if (arg == "--subfolders") {
+            cl.subfolders = next();
+            if (cl.subfolders.empty()) throw UsageError("--subfolders needs a folder");
+        } else if (arg == "--jobs") {
+            cl.jobs = integer(arg, next(), 1, 256);
+            batchOption = batchOption.empty() ? arg : batchOption;
+        } else if (arg == "--only") {
+            cl.only = next();
+            const std::string& n = *cl.only;
+            if (n.empty() || n == "." || n == ".." || n.find_first_of("/\\") != std::string::npos)
+                throw UsageError("--only names one subfolder of the upper folder, without a folder delimiter");
+            batchOption = batchOption.empty() ? arg : batchOption;
+        } else if (arg == "--list") {
+            flag();
+            cl.list_subfolders = true;
+            batchOption = batchOption.empty() ? arg : batchOption;
+        } else if (arg == "--quiet") {
+            flag();
+            cl.quiet = true;
         } else if (arg == "--") {
             for (++i; i < args.size(); ++i) cl.files.push_back(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -468,6 +502,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         }
     }
     if (cl.help || cl.version) return cl;
+    if (!batchOption.empty() && cl.subfolders.empty()) throw UsageError(batchOption + " goes with --subfolders");
+    if (!cl.subfolders.empty()) {
+        if (!cl.files.empty()) throw UsageError("--subfolders takes no picture files");
+        const std::pair<bool, const char*> alone[] = {
+            {cl.sample.has_value(), "--make-sample"}, {!cl.output_dir.empty(), "--output-dir"},
+            {cl.align_only, "--align-only"},          {cl.decode_only, "--decode-only"},
+            {view3dAsked || view3dOptions, "--view3d"}, {cl.colour || targetSet || cl.strip, "--method colour"},
+            {cl.depth_grey, "--depth-grey"}};
+        for (const auto& [given, option] : alone)
+            if (given) throw UsageError(std::string(option) + " does not go with --subfolders");
+        if (cl.only && cl.jobs > 1) throw UsageError("--only stacks one subfolder; --jobs goes with the whole batch");
+        if (cl.list_subfolders && (cl.only || cl.jobs > 1)) throw UsageError("--list stacks nothing; it takes no --only or --jobs");
+        if ((cl.rotation || cl.no_resize) && !cl.stacking.align)
+            throw UsageError("--rotation and --no-resize go with --align");
+        return cl;
+    }
     if (view3dOptions && !view3dAsked) throw UsageError("the 3D view options go with --view3d");
     if (view3dAsked) {
         if (cl.align_only || cl.sample || cl.decode_only) throw UsageError("--view3d needs a stack to work on");

@@ -51,6 +51,12 @@ struct CommandLine {
     // --view3d: 3D views of the stack just made, with the 3D dialog's settings.
     std::optional<View3DSettings> view3d;
     AnaglyphMode anaglyph = AnaglyphMode::StereoPhotoMaker;
+    // --subfolders UPPER: the subfolder batch over UPPER's first-level subfolders.
+    std::string subfolders;
+    int jobs = 1;                         // --jobs: subfolders stacked at a time, each in a process
+    std::optional<std::string> only;      // --only NAME: one subfolder of the batch, with its number
+    bool list_subfolders = false;         // --list: print the batch's subfolders in order
+    bool quiet = false;                   // --quiet: no progress display
 };
 
 // Reads the arguments (without the program name); throws UsageError.

@@ -14,6 +14,7 @@
 #include "app/version.h"
 #include "cli/cli_common.h"
 #include "cli/stack_options.h"
+#include "cli/stack_subfolders.h"
 #include "depth3d/depth_utilities.h"
 #include "depth3d/view3d.h"
 #include "engine/align.h"
@@ -136,25 +137,13 @@ int stackFiles(const cli::CommandLine& cl)
     const std::string& folder = files.folder;
 
     Workspace ws;
+    cli::applySettings(ws, cl);
     ws.current_folder = folder;
     ws.marked_count = std::uint16_t(std::min<std::size_t>(list.size(), 65535));
     ws.output_format = cl.format == "asis" ? cli::formatFromFirstFile(entryname(list.front())) : cl.format;
-    ws.stacking = cl.stacking;
-    ws.background_mode = cl.background;
-    ws.slow_fine = cl.slow;
-    ws.threads = cl.threads;
-    ws.auto_save_depthmap = cl.depthmap;
-    ws.export_steps = cl.export_steps;
-    ws.time_stamp_names = cl.timestamp;
-    ws.original_name_option = cl.original_name;
-    ws.file_prefix = cl.prefix;
-    ws.resize_during_alignment = !cl.no_resize;
-    ws.correct_rotation = cl.rotation;
-
-    ws.target_colour = cl.target_colour;
-    ws.strip_non_target = cl.strip;
 
     cli::ProgressDisplay progress{ws};
+    progress.quiet = cl.quiet;
     cli::connectProgress(ws, progress);
     StackHooks hooks = cli::fileHooks(files.paths);
     // --flip-depth: everything that reads the depth (its file, the 3D views) sees it flipped.
@@ -176,7 +165,6 @@ int stackFiles(const cli::CommandLine& cl)
     // One run, nothing shown: the run may leave out what only a display or a re-run would use.
     hooks.single_run = true;
     hooks.keep_depthmap = cl.view3d.has_value() || cl.depth_grey;
-    ws.anaglyph_mode = cl.anaglyph;
 
     StackOutcome out;
     try {
@@ -213,6 +201,7 @@ int main(int argc, char** argv)
             std::printf("veltran-stack %s\n", kVersionDate);
             return 0;
         }
+        if (!cl.subfolders.empty()) return cli::stackSubfolders(cl, args);
         return cl.sample ? makeSample(*cl.sample) : stackFiles(cl);
     });
 }
