@@ -1,6 +1,8 @@
 // Parsing veltran-batch's command line, with a one-line reason for every mistake.
 #include "cli/batch_options.h"
 
+#include "cli/batch_edit.h"
+
 #include "engine/errors.h"
 #include "engine/fieldtext.h"
 #include "engine/stacking.h"
@@ -33,6 +35,24 @@ const char* const kBatchUsage =
     "    --negative            negative\n"
     "    --resize PERCENT|wN|hN  new size as a percentage, a width or a height in pixels\n"
     "    --histogram FILE.png  also write the histogram of the last file\n"
+    "  crop X,Y,W,H          the rectangle of W x H pixels from X,Y of every file, written as\n"
+    "                        \"clip_\" + its name\n"
+    "  frame W,H             every file centred in a frame of W x H, written as \"vn\" + its name\n"
+    "    --colour R,G,B        frame colour (default 255,128,128)\n"
+    "  scale-bar X,Y,W,H     a bar of W x H pixels from X,Y on every file, written as \"enh\" + its\n"
+    "                        name\n"
+    "    --colour R,G,B        bar colour (default black)\n"
+    "  text X,Y TEXT         the text with the top left of its line at X,Y on every file, written\n"
+    "                        as \"enh\" + its name\n"
+    "    --font NAME           font (default arial)\n"
+    "    --size N              size in points (default 12)\n"
+    "    --colour R,G,B        text colour (default black)\n"
+    "    --vertical            turned to run upwards from X,Y\n"
+    "  side-by-side FIRST SECOND\n"
+    "                        both pictures side by side in SBS_<first>_<second>.bmp\n"
+    "  merge FIRST X1,Y1 SECOND X2,Y2\n"
+    "                        both pictures on one canvas with the two points on the same spot,\n"
+    "                        the second over the first, written as \"merged\"\n"
     "\n"
     "Options:\n"
     "  --format F            asis (like the source), bmp, jpg, png or gif\n"
@@ -189,6 +209,22 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             cl.histogram = next();
             if (cl.histogram.empty()) throw UsageError("--histogram needs a file name");
             enhanceOptions = true;
+        } else if (arg == "--colour") {
+            const auto parts = triple(arg, next());
+            cl.edit.colour = {std::uint8_t(whole(arg, parts[2], 0, 255)), std::uint8_t(whole(arg, parts[1], 0, 255)),
+                              std::uint8_t(whole(arg, parts[0], 0, 255))};
+            cl.edit.colour_given = true;
+        } else if (arg == "--font") {
+            cl.edit.font = next();
+            if (cl.edit.font.empty()) throw UsageError("--font needs a name");
+            cl.edit.text_options = true;
+        } else if (arg == "--size") {
+            cl.edit.size = whole(arg, next(), 1, 1000);
+            cl.edit.text_options = true;
+        } else if (arg == "--vertical") {
+            if (inlineValue) throw UsageError(arg + " takes no value");
+            cl.edit.vertical = true;
+            cl.edit.text_options = true;
         } else if (arg == "--") {
             for (++i; i < args.size(); ++i) cl.files.push_back(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -198,8 +234,10 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
                 cl.operation = BatchOperation::Intermediate;
             else if (arg == "enhance")
                 cl.operation = BatchOperation::Enhance;
-            else
-                throw UsageError("unknown operation " + arg + "; the operations are intermediate and enhance (see --help)");
+            else if (!editOperation(arg, cl.operation))
+                throw UsageError("unknown operation " + arg +
+                                 "; the operations are intermediate, enhance, crop, frame, scale-bar, text, "
+                                 "side-by-side and merge (see --help)");
             operation = true;
         } else {
             cl.files.push_back(arg);
@@ -207,6 +245,13 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     }
     if (cl.help || cl.version) return cl;
     if (!operation) throw UsageError("no operation given (see --help)");
+    if (isEditOperation(cl.operation)) {
+        if (enhanceOptions) throw UsageError("the enhancement options go with the enhance operation");
+        takeEditArguments(cl);
+        return cl;
+    }
+    if (cl.edit.colour_given || cl.edit.text_options)
+        throw UsageError("--colour, --font, --size and --vertical go with frame, scale-bar and text");
     if (cl.operation == BatchOperation::Enhance) {
         if (cl.files.empty()) throw UsageError("no files to enhance (see --help)");
         return cl;

@@ -1,12 +1,14 @@
 // veltran-batch: the operations that turn a series into new files, run headlessly over the
 // files named on the command line with the desktop program's own engine, picture input and
 // output. `veltran-batch intermediate FILES…` writes the intermediate frames, `veltran-batch
-// enhance [steps] FILES…` the enhanced copies.
+// enhance [steps] FILES…` the enhanced copies; crop, frame, scale-bar, text, side-by-side
+// and merge edit pictures as the image window does (cli/batch_edit.cpp).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/version.h"
+#include "cli/batch_edit.h"
 #include "cli/batch_options.h"
 #include "cli/cli_common.h"
 #include "engine/errors.h"
@@ -110,6 +112,7 @@ int main(int argc, char** argv)
             std::printf("veltran-batch %s\n", kVersionDate);
             return 0;
         }
+        if (cli::isEditOperation(cl.operation)) return cli::runEdit(cl);
         return cl.operation == cli::BatchOperation::Enhance ? enhance(cl) : intermediate(cl);
     });
 }
