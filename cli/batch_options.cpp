@@ -1,6 +1,10 @@
 // Parsing veltran-batch's command line, with a one-line reason for every mistake.
 #include "cli/batch_options.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "cli/batch_edit.h"
 
 #include "engine/errors.h"
@@ -35,6 +39,18 @@ const char* const kBatchUsage =
     "    --negative            negative\n"
     "    --resize PERCENT|wN|hN  new size as a percentage, a width or a height in pixels\n"
     "    --histogram FILE.png  also write the histogram of the last file\n"
+    "  add-first             adds (factor > 0) or subtracts (factor < 0) the first file times\n"
+    "                        --factor F (default -1) to or from every other file, written as\n"
+    "                        the prefix \"vn\" + its name\n"
+    "  background            removes the first file's deviation from --target R,G,B (a\n"
+    "                        background or flat-field frame) from every other file, times the\n"
+    "                        size of --factor F (default -1: once); named like add-first\n"
+    "  white-balance         makes --target R,G,B neutral grey in every file (--target auto:\n"
+    "                        the colour proposed from the first file); named like add-first\n"
+    "  divide-first          divides every other file by the first one's brightness (flat-field\n"
+    "                        by division), written as \"div\" + its name\n"
+    "  brightness            brings every file to the mean brightness of all, written as \"by\"\n"
+    "                        + its name\n"
     "  crop X,Y,W,H          the rectangle of W x H pixels from X,Y of every file, written as\n"
     "                        \"clip_\" + its name\n"
     "  frame W,H             every file centred in a frame of W x H, written as \"vn\" + its name\n"
@@ -55,7 +71,9 @@ const char* const kBatchUsage =
     "                        the second over the first, written as \"merged\"\n"
     "\n"
     "Options:\n"
-    "  --format F            asis (like the source), bmp, jpg, png or gif\n"
+    "  --format F            asis, bmp, jpg, png or gif; asis writes each new file like its\n"
+    "                        source, except add-first, background, white-balance and\n"
+    "                        brightness, which write bitmaps\n"
     "  --output-dir DIR      where to write (default: the folder of the files)\n"
     "  --help                this text\n"
     "  --version             the program's version\n"
@@ -109,6 +127,8 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     EnhanceSettings& e = cl.enhance;
     e.gamma = e.shadow = e.light_contrast = e.dark_contrast = false;
     bool enhanceOptions = false;
+    bool factorGiven = false;
+    std::string operationName;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -209,6 +229,19 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             cl.histogram = next();
             if (cl.histogram.empty()) throw UsageError("--histogram needs a file name");
             enhanceOptions = true;
+        } else if (arg == "--factor") {
+            cl.factor = decimalText(arg, next());
+            factorGiven = true;
+        } else if (arg == "--target") {
+            const std::string t = next();
+            if (t == "auto") {
+                cl.target_auto = true;
+            } else {
+                const auto parts = triple(arg, t);
+                std::uint32_t c = 0;
+                for (std::size_t i = 0; i < 3; ++i) c |= std::uint32_t(whole(arg, parts[i], 0, 255)) << (8 * i);
+                cl.target = c;
+            }
         } else if (arg == "--colour") {
             const auto parts = triple(arg, next());
             cl.edit.colour = {std::uint8_t(whole(arg, parts[2], 0, 255)), std::uint8_t(whole(arg, parts[1], 0, 255)),
@@ -230,14 +263,22 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg + " (see --help)");
         } else if (!operation) {
-            if (arg == "intermediate")
-                cl.operation = BatchOperation::Intermediate;
-            else if (arg == "enhance")
-                cl.operation = BatchOperation::Enhance;
+            static const std::pair<const char*, BatchOperation> operations[] = {
+                {"intermediate", BatchOperation::Intermediate}, {"enhance", BatchOperation::Enhance},
+                {"add-first", BatchOperation::AddFirst},        {"background", BatchOperation::Background},
+                {"white-balance", BatchOperation::WhiteBalance}, {"divide-first", BatchOperation::DivideFirst},
+                {"brightness", BatchOperation::Brightness},
+            };
+            const auto* found = std::find_if(std::begin(operations), std::end(operations),
+                                             [&arg](const auto& o) { return arg == o.first; });
+            if (found != std::end(operations))
+                cl.operation = found->second;
             else if (!editOperation(arg, cl.operation))
                 throw UsageError("unknown operation " + arg +
-                                 "; the operations are intermediate, enhance, crop, frame, scale-bar, text, "
-                                 "side-by-side and merge (see --help)");
+                                 "; the operations are intermediate, enhance, add-first, background, white-balance, "
+                                 "divide-first, brightness, crop, frame, scale-bar, text, side-by-side and merge "
+                                 "(see --help)");
+            operationName = arg;
             operation = true;
         } else {
             cl.files.push_back(arg);
@@ -245,19 +286,32 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     }
     if (cl.help || cl.version) return cl;
     if (!operation) throw UsageError("no operation given (see --help)");
-    if (isEditOperation(cl.operation)) {
-        if (enhanceOptions) throw UsageError("the enhancement options go with the enhance operation");
-        takeEditArguments(cl);
-        return cl;
-    }
-    if (cl.edit.colour_given || cl.edit.text_options)
-        throw UsageError("--colour, --font, --size and --vertical go with frame, scale-bar and text");
     if (cl.operation == BatchOperation::Enhance) {
         if (cl.files.empty()) throw UsageError("no files to enhance (see --help)");
         return cl;
     }
     if (enhanceOptions) throw UsageError("the enhancement options go with the enhance operation");
-    if (cl.files.size() < 2) throw UsageError("intermediate images need at least two files");
+    const BatchOperation op = cl.operation;
+    const bool factorUsed = op == BatchOperation::AddFirst || op == BatchOperation::Background;
+    const bool targetUsed = op == BatchOperation::Background || op == BatchOperation::WhiteBalance;
+    if (factorGiven && !factorUsed) throw UsageError("--factor goes with add-first and background");
+    if ((cl.target || cl.target_auto) && !targetUsed) throw UsageError("--target goes with background and white-balance");
+    if (cl.target_auto && op != BatchOperation::WhiteBalance) throw UsageError("--target auto goes with white-balance");
+    if (isEditOperation(op)) {
+        takeEditArguments(cl);
+        return cl;
+    }
+    if (cl.edit.colour_given || cl.edit.text_options)
+        throw UsageError("--colour, --font, --size and --vertical go with frame, scale-bar and text");
+    if (targetUsed && !cl.target && !cl.target_auto)
+        throw UsageError(operationName + " needs --target R,G,B" + (op == BatchOperation::WhiteBalance ? " or --target auto" : ""));
+    if (op == BatchOperation::WhiteBalance) {
+        if (cl.files.empty()) throw UsageError("no files to balance (see --help)");
+        return cl;
+    }
+    if (cl.files.size() < 2)
+        throw UsageError(op == BatchOperation::Intermediate ? std::string("intermediate images need at least two files")
+                                                            : operationName + " needs at least two files");
     return cl;
 }
 

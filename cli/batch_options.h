@@ -1,6 +1,8 @@
 // The command line of veltran-batch: the operation, its options and the files.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,10 @@
 
 namespace veltran::cli {
 
-enum class BatchOperation { Intermediate, Enhance, Crop, Frame, ScaleBar, Text, SideBySide, Merge };
+enum class BatchOperation {
+    Intermediate, Enhance, AddFirst, Background, WhiteBalance, DivideFirst, Brightness,
+    Crop, Frame, ScaleBar, Text, SideBySide, Merge
+};
 
 // The numbers and texts of crop, frame, scale-bar, text, side-by-side and merge.
 struct EditArguments {
@@ -36,6 +41,12 @@ struct BatchCommandLine {
     // enhance: the steps asked for (none is implied) and where the last file's histogram goes.
     EnhanceSettings enhance;
     std::string histogram;
+    // add-first and background: the factor as typed ("-1": subtract the first file once).
+    std::string factor = "-1";
+    // background and white-balance: the target colour (low byte red), or the colour proposed
+    // from the first file (white-balance --target auto).
+    std::optional<std::uint32_t> target;
+    bool target_auto = false;
     EditArguments edit;
 };
 
