@@ -148,9 +148,8 @@ void EditCommands::Copytoresultwindow1Click()
     form3_->clearselection();
     ws_.bmp_result = form3_->picture();
     ws_.bmp_background = ws_.bmp_result;
-    ws_.result_zoom = ws_.image_zoom;
     form4_->showPicture(ws_.bmp_result);
-    form4_->show();
+    form4_->stretch_res_image(ws_.image_zoom);
     form4_->raise();
     form1_->setResultCommandsEnabled(true);
     if (form4_->Showcomposition1->text().contains("map")) {
@@ -165,10 +164,9 @@ void EditCommands::Copyto2Dmap1Click()
 {
     form3_->clearselection();
     copytodepthmap(ws_, form3_->picture());
-    ws_.result_zoom = ws_.image_zoom;
-    form4_->show();
-    form4_->raise();
     form4_->showPicture(ws_.bmp_depthmap);
+    form4_->stretch_res_image(ws_.image_zoom);
+    form4_->raise();
     ws_.depthmap_ready = true;
     form4_->update3DViewItem();
 }
