@@ -5,7 +5,6 @@
 
 #include "app/io/imagefiles.h"
 #include "depth3d/merge.h"
-#include "editing/framing.h"
 #include "editing/series_edit.h"
 #include "engine/errors.h"
 #include "engine/fieldtext.h"
@@ -170,13 +169,9 @@ int runEdit(const BatchCommandLine& cl)
     case BatchOperation::Crop:
         edit = cropedit({e.x, e.y, e.x + e.width, e.y + e.height});
         break;
-    case BatchOperation::Frame: {
-        // Every frame lies where the first one does (the picture the window would show).
-        hooks.load(ws, entryname(list[0]));
-        edit = frameedit(e.width, e.height, e.colour, frameoffset(e.width, ws.bmp_load.width()),
-                         frameoffset(e.height, ws.bmp_load.height()));
+    case BatchOperation::Frame:
+        edit = frameedit(e.width, e.height, e.colour);
         break;
-    }
     case BatchOperation::ScaleBar:
         edit = baredit(e.x, e.y, e.width, e.height, e.colour);
         break;

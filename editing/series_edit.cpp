@@ -147,6 +147,15 @@ SeriesEdit frameedit(int width, int height, Image::Bgr colour, int ox, int oy)
     return e;
 }
 
+SeriesEdit frameedit(int width, int height, Image::Bgr colour)
+{
+    SeriesEdit e = frameedit(width, height, colour, 0, 0);
+    e.make = [=](const Image& frame) {
+        return drawinframe(frame, width, height, colour, frameoffset(width, frame.width()), frameoffset(height, frame.height()));
+    };
+    return e;
+}
+
 SeriesEdit pasteedit(const Image& clip, int x, int y)
 {
     SeriesEdit e;

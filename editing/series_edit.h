@@ -71,6 +71,8 @@ SeriesEdit cropedit(selection::Area area);
 // "Draw into larger frame(s)": every frame at (ox, oy) in a frame of width × height, written as
 // "vn" + name. Frames larger than the new frame are refused.
 SeriesEdit frameedit(int width, int height, Image::Bgr colour, int ox, int oy);
+// The same with every frame centred (all frames have one size, so all lie where the first does).
+SeriesEdit frameedit(int width, int height, Image::Bgr colour);
 
 // The clipboard picture drawn at (x, y), written as "enh#" + name.
 SeriesEdit pasteedit(const Image& clip, int x, int y);
