@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "cli/batch_edit.h"
+
 #include "engine/errors.h"
 #include "engine/fieldtext.h"
 #include "engine/stacking.h"
@@ -49,6 +51,24 @@ const char* const kBatchUsage =
     "                        by division), written as \"div\" + its name\n"
     "  brightness            brings every file to the mean brightness of all, written as \"by\"\n"
     "                        + its name\n"
+    "  crop X,Y,W,H          the rectangle of W x H pixels from X,Y of every file, written as\n"
+    "                        \"clip_\" + its name\n"
+    "  frame W,H             every file centred in a frame of W x H, written as \"vn\" + its name\n"
+    "    --colour R,G,B        frame colour (default 255,128,128)\n"
+    "  scale-bar X,Y,W,H     a bar of W x H pixels from X,Y on every file, written as \"enh\" + its\n"
+    "                        name\n"
+    "    --colour R,G,B        bar colour (default black)\n"
+    "  text X,Y TEXT         the text with the top left of its line at X,Y on every file, written\n"
+    "                        as \"enh\" + its name\n"
+    "    --font NAME           font (default arial)\n"
+    "    --size N              size in points (default 12)\n"
+    "    --colour R,G,B        text colour (default black)\n"
+    "    --vertical            turned to run upwards from X,Y\n"
+    "  side-by-side FIRST SECOND\n"
+    "                        both pictures side by side in SBS_<first>_<second>.bmp\n"
+    "  merge FIRST X1,Y1 SECOND X2,Y2\n"
+    "                        both pictures on one canvas with the two points on the same spot,\n"
+    "                        the second over the first, written as \"merged\"\n"
     "\n"
     "Options:\n"
     "  --format F            asis, bmp, jpg, png or gif; asis writes each new file like its\n"
@@ -222,6 +242,22 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
                 for (std::size_t i = 0; i < 3; ++i) c |= std::uint32_t(whole(arg, parts[i], 0, 255)) << (8 * i);
                 cl.target = c;
             }
+        } else if (arg == "--colour") {
+            const auto parts = triple(arg, next());
+            cl.edit.colour = {std::uint8_t(whole(arg, parts[2], 0, 255)), std::uint8_t(whole(arg, parts[1], 0, 255)),
+                              std::uint8_t(whole(arg, parts[0], 0, 255))};
+            cl.edit.colour_given = true;
+        } else if (arg == "--font") {
+            cl.edit.font = next();
+            if (cl.edit.font.empty()) throw UsageError("--font needs a name");
+            cl.edit.text_options = true;
+        } else if (arg == "--size") {
+            cl.edit.size = whole(arg, next(), 1, 1000);
+            cl.edit.text_options = true;
+        } else if (arg == "--vertical") {
+            if (inlineValue) throw UsageError(arg + " takes no value");
+            cl.edit.vertical = true;
+            cl.edit.text_options = true;
         } else if (arg == "--") {
             for (++i; i < args.size(); ++i) cl.files.push_back(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -235,12 +271,14 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             };
             const auto* found = std::find_if(std::begin(operations), std::end(operations),
                                              [&arg](const auto& o) { return arg == o.first; });
-            if (found == std::end(operations))
+            if (found != std::end(operations))
+                cl.operation = found->second;
+            else if (!editOperation(arg, cl.operation))
                 throw UsageError("unknown operation " + arg +
                                  "; the operations are intermediate, enhance, add-first, background, white-balance, "
-                                 "divide-first and brightness (see --help)");
-            cl.operation = found->second;
-            operationName = found->first;
+                                 "divide-first, brightness, crop, frame, scale-bar, text, side-by-side and merge "
+                                 "(see --help)");
+            operationName = arg;
             operation = true;
         } else {
             cl.files.push_back(arg);
@@ -259,6 +297,12 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     if (factorGiven && !factorUsed) throw UsageError("--factor goes with add-first and background");
     if ((cl.target || cl.target_auto) && !targetUsed) throw UsageError("--target goes with background and white-balance");
     if (cl.target_auto && op != BatchOperation::WhiteBalance) throw UsageError("--target auto goes with white-balance");
+    if (isEditOperation(op)) {
+        takeEditArguments(cl);
+        return cl;
+    }
+    if (cl.edit.colour_given || cl.edit.text_options)
+        throw UsageError("--colour, --font, --size and --vertical go with frame, scale-bar and text");
     if (targetUsed && !cl.target && !cl.target_auto)
         throw UsageError(operationName + " needs --target R,G,B" + (op == BatchOperation::WhiteBalance ? " or --target auto" : ""));
     if (op == BatchOperation::WhiteBalance) {

@@ -2,12 +2,14 @@
 // files named on the command line with the desktop program's own engine, picture input and
 // output. `veltran-batch intermediate FILES…` writes the intermediate frames, `veltran-batch
 // enhance [steps] FILES…` the enhanced copies, and add-first, background, white-balance,
-// divide-first and brightness the corrected copies of a series.
+// divide-first and brightness the corrected copies of a series; crop, frame, scale-bar, text,
+// side-by-side and merge edit pictures as the image window does (cli/batch_edit.cpp).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/version.h"
+#include "cli/batch_edit.h"
 #include "cli/batch_options.h"
 #include "cli/cli_common.h"
 #include "engine/errors.h"
@@ -165,6 +167,7 @@ int main(int argc, char** argv)
             std::printf("veltran-batch %s\n", kVersionDate);
             return 0;
         }
+        if (cli::isEditOperation(cl.operation)) return cli::runEdit(cl);
         switch (cl.operation) {
         case cli::BatchOperation::Intermediate: return intermediate(cl);
         case cli::BatchOperation::Enhance: return enhance(cl);
