@@ -7,7 +7,8 @@ pkgs=(cmake ninja-build g++ pkg-config
       qt6-base-dev libgl-dev
       libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libraw-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      libasound2-dev)
+      libasound2-dev
+      libimage-exiftool-perl)
 if [ "${1:-}" = --fuzz ] || [ "${VELTRAN_FUZZ:-0}" = 1 ]; then
   pkgs+=(clang-14 libclang-rt-14-dev llvm-14)
 fi
