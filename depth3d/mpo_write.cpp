@@ -229,8 +229,10 @@ Bytes buildhead()
     const Bytes thumb = thumbnail();
     std::copy(thumb.begin(), thumb.end(), tiff.begin() + kThumbnail);
 
-    Bytes head{0xFF, 0xD8, 0xFF, 0xE1, 0x0B, 0xE3, 'E', 'x', 'i', 'f', 0, 0};
-    head.insert(head.end(), tiff.begin(), tiff.end());
+    const std::uint8_t start[] = {0xFF, 0xD8, 0xFF, 0xE1, 0x0B, 0xE3, 'E', 'x', 'i', 'f', 0, 0};
+    Bytes head(kMpoHeadSize);
+    std::copy(std::begin(start), std::end(start), head.begin());
+    std::copy(tiff.begin(), tiff.end(), head.begin() + 12);
     return head;
 }
 
