@@ -3,11 +3,15 @@
 #include "depth3d/animated_gif.h"
 
 #include <algorithm>
+#include <deque>
+#include <future>
+#include <optional>
 
 #include "app/io/file_access.h"
 #include "app/io/gif_animation.h"
 #include "app/io/imagefiles.h"
 #include "app/io/typed_name.h"
+#include "engine/parallel.h"
 #include "engine/progress.h"
 #include "engine/series_frames.h"
 
@@ -61,7 +65,17 @@ AnimatedGifOutcome makeanimatedgif(Workspace& ws, std::vector<std::string>& list
     plan.unreadable = pictures.unreadable;
 
     ProgressRun progress(ws, "Generating animated GIF", int(plan.names.size()));
-    std::unique_ptr<AnimatedGif> gif;
+    // With more than one thread the frames are encoded on workers (as many at once as there
+    // are threads) while the next ones are read; they join the file in their order.
+    const std::size_t workers = std::size_t(threadcount(ws));
+    std::optional<AnimatedGif> gif;
+    std::deque<std::future<Bytes>> encoding;
+    auto collect = [&](std::size_t keep) {
+        while (encoding.size() > keep) {
+            gif->addEncoded(encoding.front().get());
+            encoding.pop_front();
+        }
+    };
     int read = 0;
     for (const std::string& frame : plan.names) {
         if (plan.unreadable.count(frame) || !decodesByExtension(frame)) continue;
@@ -73,17 +87,25 @@ AnimatedGifOutcome makeanimatedgif(Workspace& ws, std::vector<std::string>& list
         }
         checkframesize(plan, frame, {ws.bmp_load.width(), ws.bmp_load.height()});
         if (!gif) {
-            gif = std::make_unique<AnimatedGif>(ws.bmp_load.width(), ws.bmp_load.height());
+            gif.emplace(ws.bmp_load.width(), ws.bmp_load.height());
             out.width = ws.bmp_load.width();
             out.height = ws.bmp_load.height();
         }
-        gif->addFrame(ws.bmp_load, settings.delay);
+        if (workers > 1) {
+            collect(workers - 1);
+            encoding.push_back(std::async(std::launch::async, [picture = ws.bmp_load, delay = settings.delay] {
+                return AnimatedGif::encodeFrame(picture, delay);
+            }));
+        } else {
+            gif->addEncoded(AnimatedGif::encodeFrame(ws.bmp_load, settings.delay));
+        }
         ++read;
         if (!progress.step()) {
             out.stopped = true;
             return out;
         }
     }
+    collect(0);
     // Named in list order.
     std::stable_sort(out.left_out.begin(), out.left_out.end(), [&plan](const SkippedFile& a, const SkippedFile& b) {
         return std::find(plan.names.begin(), plan.names.end(), a.name) < std::find(plan.names.begin(), plan.names.end(), b.name);

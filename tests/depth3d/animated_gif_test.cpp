@@ -146,6 +146,11 @@ TEST_F(AnimatedGifTest, MarkedPicturesInListOrderWithDelayAndLoop)
         for (const Frame& f : g.frames) EXPECT_EQ(f.delay, 12);
     }
     EXPECT_EQ(list.front(), "[_] plain");
+    // Frames encoded on a worker thread give the same file.
+    ws.threads = 2;
+    makeanimatedgif(ws, list, "threads", {12, false}, hooks);
+    EXPECT_EQ(readWholeFile(ws.current_folder + "threads"), readWholeFile(ws.current_folder + "plain"));
+    inserted.pop_back();
     EXPECT_EQ(inserted, (std::vector<ListInsert>{{0, "[_] animated.gif"}, {0, "[_] plain"}}));
     // A second run under a listed name writes the file again without a second entry.
     makeanimatedgif(ws, list, "plain", {}, hooks);
