@@ -33,6 +33,14 @@ const char* const kBatchUsage =
     "    --negative            negative\n"
     "    --resize PERCENT|wN|hN  new size as a percentage, a width or a height in pixels\n"
     "    --histogram FILE.png  also write the histogram of the last file\n"
+    "  mpo-join LEFT.jpg RIGHT.jpg  the two JPEG files as one MPO stereo file, named\n"
+    "                        LEFT_X_ + the end of RIGHT + .mpo unless --name N is given\n"
+    "  mpo-split FILE.mpo    the two pictures of an MPO file as FILE_mpo1.jpg and\n"
+    "                        FILE_mpo2.jpg beside it\n"
+    "  gif                   the files as the frames of one animated GIF, animated.gif unless\n"
+    "                        --name N is given, looping forever:\n"
+    "    --delay CENTISECONDS  how long each frame shows (default 50)\n"
+    "    --back-and-forth      then back again: 1, 2, 3, 2, 1, 2, ...\n"
     "\n"
     "Options:\n"
     "  --format F            asis (like the source), bmp, jpg, png or gif\n"
@@ -89,6 +97,7 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     EnhanceSettings& e = cl.enhance;
     e.gamma = e.shadow = e.light_contrast = e.dark_contrast = false;
     bool enhanceOptions = false;
+    bool nameOption = false, gifOptions = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -189,6 +198,16 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             cl.histogram = next();
             if (cl.histogram.empty()) throw UsageError("--histogram needs a file name");
             enhanceOptions = true;
+        } else if (arg == "--name") {
+            cl.name = next();
+            nameOption = true;
+        } else if (arg == "--delay") {
+            cl.delay = whole(arg, next(), 0, 65535);
+            gifOptions = true;
+        } else if (arg == "--back-and-forth") {
+            if (inlineValue) throw UsageError(arg + " takes no value");
+            cl.back_and_forth = true;
+            gifOptions = true;
         } else if (arg == "--") {
             for (++i; i < args.size(); ++i) cl.files.push_back(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -198,8 +217,15 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
                 cl.operation = BatchOperation::Intermediate;
             else if (arg == "enhance")
                 cl.operation = BatchOperation::Enhance;
+            else if (arg == "mpo-join")
+                cl.operation = BatchOperation::MpoJoin;
+            else if (arg == "mpo-split")
+                cl.operation = BatchOperation::MpoSplit;
+            else if (arg == "gif")
+                cl.operation = BatchOperation::Gif;
             else
-                throw UsageError("unknown operation " + arg + "; the operations are intermediate and enhance (see --help)");
+                throw UsageError("unknown operation " + arg +
+                                 "; the operations are intermediate, enhance, mpo-join, mpo-split and gif (see --help)");
             operation = true;
         } else {
             cl.files.push_back(arg);
@@ -207,6 +233,20 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     }
     if (cl.help || cl.version) return cl;
     if (!operation) throw UsageError("no operation given (see --help)");
+    if (enhanceOptions && cl.operation != BatchOperation::Enhance)
+        throw UsageError("the enhancement options go with the enhance operation");
+    if (gifOptions && cl.operation != BatchOperation::Gif) throw UsageError("--delay and --back-and-forth go with gif");
+    if (nameOption && cl.operation != BatchOperation::Gif && cl.operation != BatchOperation::MpoJoin)
+        throw UsageError("--name goes with mpo-join and gif");
+    if (cl.operation == BatchOperation::MpoJoin && cl.files.size() != 2)
+        throw UsageError("mpo-join needs two JPEG files, the left and the right picture");
+    if (cl.operation == BatchOperation::MpoSplit && cl.files.size() != 1) throw UsageError("mpo-split needs one MPO file");
+    if (cl.operation == BatchOperation::MpoSplit && !cl.output_dir.empty())
+        throw UsageError("mpo-split writes beside the MPO file; --output-dir does not go with it");
+    if (cl.operation == BatchOperation::Gif && cl.files.empty()) throw UsageError("no files for the animated GIF (see --help)");
+    if (cl.operation == BatchOperation::MpoJoin || cl.operation == BatchOperation::MpoSplit ||
+        cl.operation == BatchOperation::Gif)
+        return cl;
     if (cl.operation == BatchOperation::Enhance) {
         if (cl.files.empty()) throw UsageError("no files to enhance (see --help)");
         return cl;

@@ -9,7 +9,7 @@
 
 namespace veltran::cli {
 
-enum class BatchOperation { Intermediate, Enhance };
+enum class BatchOperation { Intermediate, Enhance, MpoJoin, MpoSplit, Gif };
 
 struct BatchCommandLine {
     bool help = false;
@@ -21,6 +21,11 @@ struct BatchCommandLine {
     // enhance: the steps asked for (none is implied) and where the last file's histogram goes.
     EnhanceSettings enhance;
     std::string histogram;
+    // mpo-join and gif: the name of the file written (empty: the one the dialog proposes);
+    // gif: the delay of each frame in hundredths of a second and "Go backwards".
+    std::string name;
+    int delay = 50;
+    bool back_and_forth = false;
 };
 
 // Reads the arguments (without the program name); throws UsageError.
