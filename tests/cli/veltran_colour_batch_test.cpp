@@ -117,7 +117,7 @@ TEST_F(Headless, BatchUsageExitsTwoWithOneLineReason)
         const char* err;
     } cases[] = {
         {"", "no operation given (see --help)"},
-        {"average a.jpg b.jpg", "unknown operation average; the operations are intermediate and enhance (see --help)"},
+        {"average a.jpg b.jpg", "unknown operation average; the operations are intermediate, enhance, mpo-join, mpo-split and gif (see --help)"},
         {"intermediate a.jpg", "intermediate images need at least two files"},
         {"intermediate --format tif a.jpg b.jpg", "--format is asis, bmp, jpg, png or gif, not \"tif\""},
         {"intermediate --bogus a.jpg b.jpg", "unknown option --bogus (see --help)"},
