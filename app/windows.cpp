@@ -7,6 +7,8 @@
 #include "app/align_command.h"
 #include "app/progress_window.h"
 #include "app/result_window.h"
+#include "app/slideshow.h"
+#include "depth3d/ui/file_generators.h"
 #include "depth3d/ui/form3d.h"
 #include "editing/ui/enhance_dialog.h"
 #include "editing/ui/image_window.h"
@@ -52,14 +54,14 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->formparam = new TFormparam(ws, w->form6);
     w->form8 = shell("TForm8", "VELTRAN    Rename marked files");
     w->form9 = new TForm9;
-    w->form10 = shell("TForm10", "Slide show");
+    w->form10 = new TForm10;
     w->form11 = shell("TForm11", "VELTRAN  Insert text");
     w->form12 = shell("TForm12", "VELTRAN  Scale bar");
     w->form7 = new TForm7(ws);
-    w->form14 = shell("TForm14", "VELTRAN  Animated GIF generator");
+    w->form14 = new TForm14;
     w->form15 = shell("TForm15", "Paste clipboard");
     w->formMerge = shell("TFormMerge", "Merge or stitch two images");
-    w->form18 = shell("TForm18", "VELTRAN MPO generator");
+    w->form18 = new TForm18;
     w->formStackFolders = shell("TFormStackFolders", "VELTRAN  Stack multiple subfolders");
     w->formRelief = new TFormRelief;
     w->form19 = new TForm19;
@@ -75,6 +77,8 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connect3DDialog(ws, *w);
     connectRetouching(ws, *w);
     connectEnhancement(ws, *w);
+    connectSlideShow(ws, *w);
+    connectFileGenerators(ws, *w);
     w->form1->setHandler("Autoadjustxypositions1", [&ws, form1 = w->form1, form4 = w->form4] {
         Autoadjustxypositions1Click(ws, form1->imageList(), *form4);
     });
