@@ -22,6 +22,7 @@ namespace veltran {
 struct Windows;
 class StackingPanel;
 class ColourStackPanel;
+class BackgroundPanel;
 
 // Top-left corner of a picture printed unscaled in the middle of the page.
 QPoint printPlacement(const QSize& page, const QSize& picture);
@@ -54,6 +55,7 @@ public:
     QGroupBox* GBbackground = nullptr;
     StackingPanel* stackingPanel = nullptr;  // the content of GBSharp
     ColourStackPanel* colourPanel = nullptr;      // the content of GBColor
+    BackgroundPanel* backgroundPanel = nullptr;   // the content of GBbackground
     QTimer* Timer1 = nullptr;  // slide show
     QTimer* Timer2 = nullptr;  // synopsis follow-up
 

@@ -74,6 +74,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connectStackingPanel(ws, *w);
     connectColourPanel(ws, *w);
     connectSeriesCommands(ws, *w);
+    connectCorrectionCommands(ws, *w);
     connect3DDialog(ws, *w);
     connectRetouching(ws, *w);
     connectEnhancement(ws, *w);

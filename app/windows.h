@@ -70,6 +70,10 @@ void connectColourPanel(Workspace& ws, Windows& windows);
 // map and saving it as a grey bitmap.
 void connectSeriesCommands(Workspace& ws, Windows& windows);
 
+// Puts the background panel into the main window and connects averaging, brightness,
+// division and the panel's three set-ups.
+void connectCorrectionCommands(Workspace& ws, Windows& windows);
+
 // Connects the 3D dialog with the result window, the image list and the image window.
 void connect3DDialog(Workspace& ws, Windows& windows);
 

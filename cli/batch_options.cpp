@@ -1,6 +1,10 @@
 // Parsing veltran-batch's command line, with a one-line reason for every mistake.
 #include "cli/batch_options.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "engine/errors.h"
 #include "engine/fieldtext.h"
 #include "engine/stacking.h"
@@ -33,6 +37,18 @@ const char* const kBatchUsage =
     "    --negative            negative\n"
     "    --resize PERCENT|wN|hN  new size as a percentage, a width or a height in pixels\n"
     "    --histogram FILE.png  also write the histogram of the last file\n"
+    "  add-first             adds (factor > 0) or subtracts (factor < 0) the first file times\n"
+    "                        --factor F (default -1) to or from every other file, written as\n"
+    "                        the prefix \"vn\" + its name\n"
+    "  background            removes the first file's deviation from --target R,G,B (a\n"
+    "                        background or flat-field frame) from every other file, times the\n"
+    "                        size of --factor F (default -1: once); named like add-first\n"
+    "  white-balance         makes --target R,G,B neutral grey in every file (--target auto:\n"
+    "                        the colour proposed from the first file); named like add-first\n"
+    "  divide-first          divides every other file by the first one's brightness (flat-field\n"
+    "                        by division), written as \"div\" + its name\n"
+    "  brightness            brings every file to the mean brightness of all, written as \"by\"\n"
+    "                        + its name\n"
     "  mpo-join LEFT.jpg RIGHT.jpg  the two JPEG files as one MPO stereo file, named\n"
     "                        LEFT_X_ + the end of RIGHT + .mpo unless --name N is given\n"
     "  mpo-split FILE.mpo    the two pictures of an MPO file as FILE_mpo1.jpg and\n"
@@ -43,7 +59,9 @@ const char* const kBatchUsage =
     "    --back-and-forth      then back again: 1, 2, 3, 2, 1, 2, ...\n"
     "\n"
     "Options:\n"
-    "  --format F            asis (like the source), bmp, jpg, png or gif\n"
+    "  --format F            asis, bmp, jpg, png or gif; asis writes each new file like its\n"
+    "                        source, except add-first, background, white-balance and\n"
+    "                        brightness, which write bitmaps\n"
     "  --output-dir DIR      where to write (default: the folder of the files)\n"
     "  --help                this text\n"
     "  --version             the program's version\n"
@@ -97,6 +115,8 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     EnhanceSettings& e = cl.enhance;
     e.gamma = e.shadow = e.light_contrast = e.dark_contrast = false;
     bool enhanceOptions = false;
+    bool factorGiven = false;
+    std::string operationName;
     bool nameOption = false, gifOptions = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -198,6 +218,19 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             cl.histogram = next();
             if (cl.histogram.empty()) throw UsageError("--histogram needs a file name");
             enhanceOptions = true;
+        } else if (arg == "--factor") {
+            cl.factor = decimalText(arg, next());
+            factorGiven = true;
+        } else if (arg == "--target") {
+            const std::string t = next();
+            if (t == "auto") {
+                cl.target_auto = true;
+            } else {
+                const auto parts = triple(arg, t);
+                std::uint32_t c = 0;
+                for (std::size_t i = 0; i < 3; ++i) c |= std::uint32_t(whole(arg, parts[i], 0, 255)) << (8 * i);
+                cl.target = c;
+            }
         } else if (arg == "--name") {
             cl.name = next();
             nameOption = true;
@@ -213,19 +246,21 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg + " (see --help)");
         } else if (!operation) {
-            if (arg == "intermediate")
-                cl.operation = BatchOperation::Intermediate;
-            else if (arg == "enhance")
-                cl.operation = BatchOperation::Enhance;
-            else if (arg == "mpo-join")
-                cl.operation = BatchOperation::MpoJoin;
-            else if (arg == "mpo-split")
-                cl.operation = BatchOperation::MpoSplit;
-            else if (arg == "gif")
-                cl.operation = BatchOperation::Gif;
-            else
+            static const std::pair<const char*, BatchOperation> operations[] = {
+                {"intermediate", BatchOperation::Intermediate}, {"enhance", BatchOperation::Enhance},
+                {"add-first", BatchOperation::AddFirst},        {"background", BatchOperation::Background},
+                {"white-balance", BatchOperation::WhiteBalance}, {"divide-first", BatchOperation::DivideFirst},
+                {"brightness", BatchOperation::Brightness},      {"mpo-join", BatchOperation::MpoJoin},
+                {"mpo-split", BatchOperation::MpoSplit},         {"gif", BatchOperation::Gif},
+            };
+            const auto* found = std::find_if(std::begin(operations), std::end(operations),
+                                             [&arg](const auto& o) { return arg == o.first; });
+            if (found == std::end(operations))
                 throw UsageError("unknown operation " + arg +
-                                 "; the operations are intermediate, enhance, mpo-join, mpo-split and gif (see --help)");
+                                 "; the operations are intermediate, enhance, add-first, background, white-balance, "
+                                 "divide-first, brightness, mpo-join, mpo-split and gif (see --help)");
+            cl.operation = found->second;
+            operationName = found->first;
             operation = true;
         } else {
             cl.files.push_back(arg);
@@ -233,26 +268,36 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     }
     if (cl.help || cl.version) return cl;
     if (!operation) throw UsageError("no operation given (see --help)");
-    if (enhanceOptions && cl.operation != BatchOperation::Enhance)
-        throw UsageError("the enhancement options go with the enhance operation");
     if (gifOptions && cl.operation != BatchOperation::Gif) throw UsageError("--delay and --back-and-forth go with gif");
     if (nameOption && cl.operation != BatchOperation::Gif && cl.operation != BatchOperation::MpoJoin)
         throw UsageError("--name goes with mpo-join and gif");
-    if (cl.operation == BatchOperation::MpoJoin && cl.files.size() != 2)
-        throw UsageError("mpo-join needs two JPEG files, the left and the right picture");
-    if (cl.operation == BatchOperation::MpoSplit && cl.files.size() != 1) throw UsageError("mpo-split needs one MPO file");
-    if (cl.operation == BatchOperation::MpoSplit && !cl.output_dir.empty())
-        throw UsageError("mpo-split writes beside the MPO file; --output-dir does not go with it");
-    if (cl.operation == BatchOperation::Gif && cl.files.empty()) throw UsageError("no files for the animated GIF (see --help)");
-    if (cl.operation == BatchOperation::MpoJoin || cl.operation == BatchOperation::MpoSplit ||
-        cl.operation == BatchOperation::Gif)
-        return cl;
     if (cl.operation == BatchOperation::Enhance) {
         if (cl.files.empty()) throw UsageError("no files to enhance (see --help)");
         return cl;
     }
     if (enhanceOptions) throw UsageError("the enhancement options go with the enhance operation");
-    if (cl.files.size() < 2) throw UsageError("intermediate images need at least two files");
+    const BatchOperation op = cl.operation;
+    const bool factorUsed = op == BatchOperation::AddFirst || op == BatchOperation::Background;
+    const bool targetUsed = op == BatchOperation::Background || op == BatchOperation::WhiteBalance;
+    if (factorGiven && !factorUsed) throw UsageError("--factor goes with add-first and background");
+    if ((cl.target || cl.target_auto) && !targetUsed) throw UsageError("--target goes with background and white-balance");
+    if (cl.target_auto && op != BatchOperation::WhiteBalance) throw UsageError("--target auto goes with white-balance");
+    if (targetUsed && !cl.target && !cl.target_auto)
+        throw UsageError(operationName + " needs --target R,G,B" + (op == BatchOperation::WhiteBalance ? " or --target auto" : ""));
+    if (op == BatchOperation::MpoJoin && cl.files.size() != 2)
+        throw UsageError("mpo-join needs two JPEG files, the left and the right picture");
+    if (op == BatchOperation::MpoSplit && cl.files.size() != 1) throw UsageError("mpo-split needs one MPO file");
+    if (op == BatchOperation::MpoSplit && !cl.output_dir.empty())
+        throw UsageError("mpo-split writes beside the MPO file; --output-dir does not go with it");
+    if (op == BatchOperation::Gif && cl.files.empty()) throw UsageError("no files for the animated GIF (see --help)");
+    if (op == BatchOperation::MpoJoin || op == BatchOperation::MpoSplit || op == BatchOperation::Gif) return cl;
+    if (op == BatchOperation::WhiteBalance) {
+        if (cl.files.empty()) throw UsageError("no files to balance (see --help)");
+        return cl;
+    }
+    if (cl.files.size() < 2)
+        throw UsageError(op == BatchOperation::Intermediate ? std::string("intermediate images need at least two files")
+                                                            : operationName + " needs at least two files");
     return cl;
 }
 

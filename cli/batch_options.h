@@ -1,6 +1,8 @@
 // The command line of veltran-batch: the operation, its options and the files.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,9 @@
 
 namespace veltran::cli {
 
-enum class BatchOperation { Intermediate, Enhance, MpoJoin, MpoSplit, Gif };
+enum class BatchOperation {
+    Intermediate, Enhance, AddFirst, Background, WhiteBalance, DivideFirst, Brightness, MpoJoin, MpoSplit, Gif
+};
 
 struct BatchCommandLine {
     bool help = false;
@@ -21,6 +25,12 @@ struct BatchCommandLine {
     // enhance: the steps asked for (none is implied) and where the last file's histogram goes.
     EnhanceSettings enhance;
     std::string histogram;
+    // add-first and background: the factor as typed ("-1": subtract the first file once).
+    std::string factor = "-1";
+    // background and white-balance: the target colour (low byte red), or the colour proposed
+    // from the first file (white-balance --target auto).
+    std::optional<std::uint32_t> target;
+    bool target_auto = false;
     // mpo-join and gif: the name of the file written (empty: the one the dialog proposes);
     // gif: the delay of each frame in hundredths of a second and "Go backwards".
     std::string name;

@@ -16,8 +16,10 @@ const char* const kUsage =
     "Focus-stacks the files (top of the list first) and writes the result beside them.\n"
     "\n"
     "Method:\n"
-    "  --method focus|colour focus stacking (default), or colour-based stacking: each pixel\n"
-    "                        from the file whose neighbourhood comes closest to --target\n"
+    "  --method focus|colour|average\n"
+    "                        focus stacking (default); colour-based stacking: each pixel\n"
+    "                        from the file whose neighbourhood comes closest to --target;\n"
+    "                        or the mean of all files (\"mean\"), for a burst of noisy shots\n"
     "  --target R,G,B        the target colour of colour-based stacking, 0..255 each\n"
     "  --strip               colour-based: strip the non-target part of every pixel's colour\n"
     "\n"
@@ -350,8 +352,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             }
         } else if (arg == "--method") {
             const std::string m = next();
-            if (m != "focus" && m != "colour" && m != "color") throw UsageError("--method is focus or colour, not \"" + m + "\"");
-            cl.colour = m != "focus";
+            if (m != "focus" && m != "colour" && m != "color" && m != "average")
+                throw UsageError("--method is focus, colour or average, not \"" + m + "\"");
+            cl.colour = m == "colour" || m == "color";
+            cl.average = m == "average";
         } else if (arg == "--target") {
             cl.target_colour = colour("--target", next());
             targetSet = true;
@@ -475,6 +479,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
             throw UsageError(sampleOptions ? "--frames, --size, --quality and --depth-truth go with --make-sample DIR"
                                            : "--make-sample needs a folder");
         if (!cl.files.empty()) throw UsageError("--make-sample takes no picture files");
+        return cl;
+    }
+    if (cl.average) {
+        if (!focusOption.empty() || cl.align_only || targetSet || cl.strip || cl.flip_depth || cl.depth_grey || cl.view3d)
+            throw UsageError("--method average takes only the output options (--format, --output-dir, --prefix, "
+                             "--original-name)");
+        if (cl.files.empty()) throw UsageError("no files to average (see --help)");
         return cl;
     }
     if (cl.colour) {

@@ -35,6 +35,7 @@ struct CommandLine {
     std::string format = "asis";          // asis, bmp, jpg, png, gif
     StackingSettings stacking;
     bool colour = false;                  // --method colour: colour-based stacking
+    bool average = false;                 // --method average: the mean picture
     std::uint32_t target_colour = 0;      // --target R,G,B (low byte red)
     bool strip = false;                   // --strip: "Strip non-target part"
     bool flip_depth = false;              // --flip-depth

@@ -1,8 +1,9 @@
 // veltran-batch: the operations that turn a series into new files, run headlessly over the
 // files named on the command line with the desktop program's own engine, picture input and
 // output. `veltran-batch intermediate FILES…` writes the intermediate frames, `veltran-batch
-// enhance [steps] FILES…` the enhanced copies, `mpo-join` and `mpo-split` make and split MPO
-// stereo files, `gif` an animated GIF.
+// enhance [steps] FILES…` the enhanced copies, add-first, background, white-balance,
+// divide-first and brightness the corrected copies of a series, `mpo-join` and `mpo-split`
+// make and split MPO stereo files, `gif` an animated GIF.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "depth3d/mpo_split.h"
 #include "depth3d/mpo_write.h"
 #include "engine/errors.h"
+#include "engine/averaging.h"
+#include "engine/background.h"
+#include "engine/brightness.h"
 #include "engine/intermediate.h"
 #include "editing/enhance_run.h"
 #include "app/io/codecs.h"
@@ -100,6 +104,57 @@ int enhance(const cli::BatchCommandLine& cl)
     return 0;
 }
 
+// add-first, background, white-balance, divide-first and brightness: the corrections of a
+// series, each file written printed as it is written.
+int correct(const cli::BatchCommandLine& cl)
+{
+    BatchRun b(cl);
+    Workspace& ws = b.ws;
+    StackHooks hooks = b.hooks;
+    hooks.save = [save = b.hooks.save](Workspace& w, const Image& image, const std::string& name) {
+        save(w, image, name);
+        std::printf("%s%s\n", w.current_folder.c_str(), w.last_saved_name.c_str());
+        std::fflush(stdout);
+    };
+    CorrectionSettings settings;
+    settings.factor = correctionfactor(cl.factor, false);
+    if (cl.target) {
+        const std::uint32_t c = *cl.target;
+        settings.target = {std::uint8_t(c >> 16 & 0xFF), std::uint8_t(c >> 8 & 0xFF), std::uint8_t(c & 0xFF)};
+    }
+    SeriesOutcome out;
+    try {
+        switch (cl.operation) {
+        case cli::BatchOperation::AddFirst:
+            settings.mode = CorrectionMode::AddSubtract;
+            out = BnGObgClick(ws, b.list, settings, hooks);
+            break;
+        case cli::BatchOperation::Background:
+            settings.mode = CorrectionMode::Background;
+            out = BnGObgClick(ws, b.list, settings, hooks);
+            break;
+        case cli::BatchOperation::WhiteBalance:
+            settings.mode = CorrectionMode::WhiteBalance;
+            if (cl.target_auto) {
+                // The colour the desktop program proposes from the picture it shows: the first file.
+                hooks.load(ws, entryname(b.list.front()));
+                settings.target = searchbgcolour(ws.bmp_load);
+                std::fprintf(stderr, "veltran-batch: white-balance target %d,%d,%d\n", settings.target.r, settings.target.g,
+                             settings.target.b);
+            }
+            out = BnGObgClick(ws, b.list, settings, hooks);
+            break;
+        case cli::BatchOperation::DivideFirst: out = Divideby1stimage1Click(ws, b.list, hooks); break;
+        default: out = Autoadjustbrightness1Click(ws, b.list, hooks); break;
+        }
+    } catch (...) {
+        b.progress.ready();
+        throw;
+    }
+    if (out.stopped) throw UserError("stopped after " + std::to_string(out.saved.size()) + " files.");
+    return 0;
+}
+
 int mpoJoin(const cli::BatchCommandLine& cl)
 {
     const cli::CommandFiles files = cli::takeFiles(cl.files, cl.output_dir);
@@ -160,12 +215,12 @@ int main(int argc, char** argv)
             return 0;
         }
         switch (cl.operation) {
+        case cli::BatchOperation::Intermediate: return intermediate(cl);
         case cli::BatchOperation::Enhance: return enhance(cl);
         case cli::BatchOperation::MpoJoin: return mpoJoin(cl);
         case cli::BatchOperation::MpoSplit: return mpoSplit(cl);
         case cli::BatchOperation::Gif: return gif(cl);
-        case cli::BatchOperation::Intermediate: break;
+        default: return correct(cl);
         }
-        return intermediate(cl);
     });
 }

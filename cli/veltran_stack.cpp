@@ -17,6 +17,7 @@
 #include "depth3d/depth_utilities.h"
 #include "depth3d/view3d.h"
 #include "engine/align.h"
+#include "engine/averaging.h"
 #include "engine/colour_stacking.h"
 #include "engine/errors.h"
 #include "engine/sample_series.h"
@@ -80,6 +81,24 @@ int alignFiles(Workspace& ws, std::vector<std::string>& list, const StackHooks& 
         return kExitLeftOut;
     }
     return 0;
+}
+
+// --method average: "Average marked images" over the files.
+int averageFiles(Workspace& ws, std::vector<std::string>& list, const StackHooks& hooks)
+{
+    SeriesOutcome out;
+    try {
+        out = Averagemarked1Click(ws, list, hooks);
+    } catch (...) {
+        if (ws.host.progress_ready) ws.host.progress_ready();
+        throw;
+    }
+    for (const auto& name : out.saved) std::printf("%s%s\n", ws.current_folder.c_str(), name.c_str());
+    std::fflush(stdout);
+    if (out.stopped) std::fprintf(stderr, "veltran-stack: stopped; the mean holds the files read until then.\n");
+    if (out.left_out.empty()) return 0;
+    std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
+    return kExitLeftOut;
 }
 
 // --view3d: the 3D dialog's Go on the stack just made (a hologram reads the files again).
@@ -149,6 +168,7 @@ int stackFiles(const cli::CommandLine& cl)
     }
 
     if (cl.align_only) return alignFiles(ws, list, hooks);
+    if (cl.average) return averageFiles(ws, list, hooks);
     // With --align 2x the run first writes the aligned copies it then stacks.
     hooks.list_replace = [&ws](int, const std::string& entry) {
         std::printf("%s%s\n", ws.current_folder.c_str(), entryname(entry).c_str());

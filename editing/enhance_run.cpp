@@ -17,9 +17,7 @@ std::string sizeText(FrameSize s) { return std::to_string(s.width) + " × " + st
 // The bare name savejpg will give "enh" + name.
 std::string savedName(const Workspace& ws, const std::string& name)
 {
-    const std::string n = "enh" + name;
-    const std::string format = ws.output_format == "asis" ? formatForName(n) : ws.output_format;
-    return withoutSaveExtension(n) + format;
+    return savedname(ws, "enh" + name);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/errors.h"
 #include "engine/pixgraph.h"
 #include "engine/progress.h"
+#include "engine/saved_names.h"
 #include "engine/series_frames.h"
 
 namespace veltran {
@@ -24,20 +25,6 @@ void averageinto(Image& mean, const Image& other)
         const std::uint8_t* __restrict o = other.row(y);
         for (std::size_t i = 0; i < n; ++i) m[i] = std::uint8_t((m[i] + o[i] + 1) >> 1);
     }
-}
-
-// The name savejpg gives a file it is asked to write as `name`: the extension replaced by the
-// output format, or by the one the name suggests while that is "asis".
-std::string writtenname(const Workspace& ws, const std::string& name)
-{
-    const auto dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-    if (ws.output_format != "asis") return stem + ws.output_format;
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    for (const char* ext : {".bmp", ".png", ".gif"})
-        if (lower.find(ext) != std::string::npos) return stem + ext;
-    return stem + ".jpg";
 }
 
 // The frame sharpened in place with radius 1 and 50 %, as each parent enters a mean.
@@ -117,7 +104,7 @@ IntermediateOutcome Insertintermediateimages1Click(Workspace& ws, std::vector<st
         lower = std::move(upper);
 
         std::string name = intermediatename(a);
-        while (fileexists(ws.current_folder + name) || fileexists(ws.current_folder + writtenname(ws, name)))
+        while (fileexists(ws.current_folder + name) || fileexists(ws.current_folder + savedname(ws, name)))
             name = intermediatename(name);
         hooks.save(ws, mean, name);
         out.saved.push_back(ws.last_saved_name);

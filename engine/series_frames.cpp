@@ -48,4 +48,48 @@ std::vector<SkippedFile> checkframes(Workspace& ws, const StackHooks& hooks, Fra
     return unreadable;
 }
 
+std::string SeriesOutcome::message() const
+{
+    if (left_out.empty()) return {};
+    std::string names;
+    for (std::size_t i = 0; i < left_out.size(); ++i)
+        names += (i ? ", " : "") + left_out[i].name + " (" + left_out[i].reason + ")";
+    return names + (left_out.size() == 1 ? " could not be read and was left out." : " could not be read and were left out.");
+}
+
+void refusereplacingsources(const FramePlan& plan, const std::function<std::string(const std::string&)>& resultname)
+{
+    const std::set<std::string> sources(plan.names.begin(), plan.names.end());
+    for (const auto& name : plan.names) {
+        const std::string result = resultname(name);
+        if (sources.count(result))
+            throw UserError("The file written for " + name + " would be named " + result +
+                            ", which would replace a marked source file; change the file prefix or the output "
+                            "format, or unmark that file. Nothing was written.");
+    }
+}
+
+void checkseriesfiles(Workspace& ws, const StackHooks& hooks, FramePlan& plan,
+                      const std::function<std::string(const std::string&)>& resultname)
+{
+    refusereplacingsources(plan, resultname);
+    const std::vector<SkippedFile> unreadable = checkframes(ws, hooks, plan);
+    if (!unreadable.empty())
+        throw UserError(unreadable.front().name + " cannot be read (" + unreadable.front().reason +
+                        "), so nothing was written.");
+}
+
+void loadseriesframe(Workspace& ws, const StackHooks& hooks, FramePlan& plan, const std::string& name, bool written)
+{
+    try {
+        hooks.load(ws, name);
+    } catch (const UserError& e) {
+        std::string why = e.what();
+        if (written) why += " The files written before it stay in the list.";
+        else why += " Nothing was written.";
+        throw UserError(why);
+    }
+    checkframesize(plan, name, {ws.bmp_load.width(), ws.bmp_load.height()});
+}
+
 }  // namespace veltran

@@ -3,6 +3,7 @@
 // with a message naming the file and both sizes, and files that cannot be read are found.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,5 +37,31 @@ void checkframesize(FramePlan& plan, const std::string& name, FrameSize size);
 // it). Files whose header cannot be read are added to plan.unreadable and returned with the
 // reason, list order.
 std::vector<SkippedFile> checkframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan);
+
+// What an operation that writes files from a series did, for the window or the command line.
+struct SeriesOutcome {
+    bool ran = false;
+    std::vector<std::string> saved;       // bare names written, in order
+    std::vector<ListInsert> inserted;     // entries put into the list, in order
+    std::vector<SkippedFile> left_out;    // marked files passed over and why, list order
+    bool stopped = false;
+    // "… could not be read (why) and was left out." naming every file left out; empty if none.
+    std::string message() const;
+};
+
+// Refuses (UserError) a run in which the file written for one of the marked frames would be
+// another marked file, or the same one: `resultname` gives the bare name savejpg will write
+// for each.
+void refusereplacingsources(const FramePlan& plan, const std::function<std::string(const std::string&)>& resultname);
+
+// The whole check before a run that writes a file per frame: no result replaces a source,
+// every header can be read (else "NAME cannot be read (why), so nothing was written.") and
+// every frame has the size of the first.
+void checkseriesfiles(Workspace& ws, const StackHooks& hooks, FramePlan& plan,
+                      const std::function<std::string(const std::string&)>& resultname);
+
+// Loads a frame of a run that writes a file per frame and checks its size. A frame that cannot
+// be read ends the run: the message names it and, when files were written, says they stay.
+void loadseriesframe(Workspace& ws, const StackHooks& hooks, FramePlan& plan, const std::string& name, bool written);
 
 }  // namespace veltran

@@ -57,24 +57,6 @@ void loadimage(Workspace& ws, const std::string& fileName)
     ws.loaded_file_name = bare;
 }
 
-std::string formatForName(const std::string& name)
-{
-    const std::string n = lowerCase(name);
-    if (n.find(".bmp") != std::string::npos) return ".bmp";
-    if (n.find(".png") != std::string::npos) return ".png";
-    if (n.find(".gif") != std::string::npos) return ".gif";
-    return ".jpg";
-}
-
-std::string withoutSaveExtension(const std::string& name)
-{
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return name;
-    std::string out = name;
-    out.erase(name.find(name.substr(dot)), name.size() - dot);
-    return out;
-}
-
 void savejpg(Workspace& ws, const Image& image, const std::string& name)
 {
     if (image.empty()) throw UserError("There is no picture to save.");

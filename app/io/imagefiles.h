@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/saved_names.h"
 #include "engine/workspace.h"
 
 namespace veltran {
@@ -19,11 +20,6 @@ bool decodesByExtension(const std::string& name);
 // it was. A file that cannot be decoded throws UserError and leaves bmp_load unchanged.
 void loadimage(Workspace& ws, const std::string& fileName);
 
-// The extension savejpg gives `name` while output_format is "asis": ".bmp", ".png" or ".gif"
-// when the name contains it anywhere (case-insensitive, in that order), otherwise ".jpg".
-std::string formatForName(const std::string& name);
-// `name` without its extension: the text from its last "." on is removed where it first occurs.
-std::string withoutSaveExtension(const std::string& name);
 
 // Writes `image` as current_folder + name without its extension + output_format, choosing
 // output_format from the name first when it is "asis" (the choice then stays). JPEG files are

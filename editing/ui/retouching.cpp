@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/io/imagefiles.h"
+#include "app/background_panel.h"
 #include "app/colour_stack_panel.h"
 #include "app/result_view.h"
 #include "app/result_window.h"
@@ -320,6 +321,19 @@ void Retouching::connect()
             return form9_->paintColour();
         };
 
+    // So does the background panel, whose target is the dialog's current colour.
+    if (BackgroundPanel* panel = form1_->backgroundPanel) {
+        panel->chooseColour = [this](std::uint32_t) -> std::optional<std::uint32_t> {
+            form9_->bringToFront(TForm9::Front::Colour);
+            form9_->showParts(false, false, false);
+            form9_->show();
+            form9_->raise();
+            return form9_->paintColour();
+        };
+        panel->dialogColour = [this] { return form9_->paintColour(); };
+        panel->proposeColour = [this](std::uint32_t c) { form9_->setColourBoxes(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)); };
+    }
+
     // The 3D dialog chooses its colours here.
     form3d_->chooseColour = [this](bool target) {
         form3dBackground_ = !target;
@@ -341,6 +355,7 @@ void Retouching::giveColour(std::uint32_t colour)
     form3d_->setTargetColour(colour);
     ws_.target_colour = colour;
     if (ColourStackPanel* panel = form1_->colourPanel) panel->showTarget();
+    if (BackgroundPanel* panel = form1_->backgroundPanel) panel->setColour(colour);
     if (form3dBackground_ && form9_->isVisible() && !form9_->GBSetWidth->isVisible()) form3d_->setBackgroundColour(colour);
 }
 
@@ -428,7 +443,11 @@ void Retouching::finishretouch(int mode)
     if (!form3_->action("MouseRectangle1")->text().contains("Rectangle")) form3_->chooseRectangle();
     // A colour picked meanwhile takes effect in the panel of the operation that last filled
     // the result window.
-    if (ws_.last_operation == 2) form1_->action("Selecttargetcolours1")->trigger();
+    const char* again = ws_.last_operation == 10 ? "Setwhitebalance1"
+                        : ws_.last_operation == 5 ? "Setbackground1"
+                        : ws_.last_operation == 2 ? "Selecttargetcolours1"
+                                                  : nullptr;
+    if (again) form1_->action(again)->trigger();
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(BatchEnhance, MistakesAndRefusals)
         {"enhance --offset 1,2 a.bmp", 2, "--offset needs three numbers"},
         {"enhance --resize w0 a.bmp", 2, "--resize needs a whole number from 1 to 65535"},
         {"intermediate --negative a.bmp b.bmp", 2, "the enhancement options go with the enhance operation"},
-        {"blur a.bmp", 2, "unknown operation blur; the operations are intermediate, enhance"},
+        {"blur a.bmp", 2, "unknown operation blur; the operations are intermediate, enhance, add-first"},
     };
     for (const auto& c : cases) {
         const CliResult r = batch(c.args);

@@ -67,7 +67,7 @@ TEST_F(Headless, StackOptionsOfTheMethodsAreChecked)
         const char* err;
     } cases[] = {
         {"--method colour a.jpg b.jpg", "--method colour needs --target R,G,B"},
-        {"--method grey a.jpg b.jpg", "--method is focus or colour, not \"grey\""},
+        {"--method grey a.jpg b.jpg", "--method is focus, colour or average, not \"grey\""},
         {"--method colour --target 1,2 a.jpg", "--target colour needs three numbers: colour:R,G,B"},
         {"--method colour --target 1,2,256 a.jpg", "--target colour needs a whole number from 0 to 255, not \"256\""},
         {"--method colour --target 1,2,3 --noise 3 a.jpg b.jpg", "--noise goes with --method focus"},
@@ -117,7 +117,8 @@ TEST_F(Headless, BatchUsageExitsTwoWithOneLineReason)
         const char* err;
     } cases[] = {
         {"", "no operation given (see --help)"},
-        {"average a.jpg b.jpg", "unknown operation average; the operations are intermediate, enhance, mpo-join, mpo-split and gif (see --help)"},
+        {"mean a.jpg b.jpg", "unknown operation mean; the operations are intermediate, enhance, add-first, background, white-balance, "
+                             "divide-first, brightness, mpo-join, mpo-split and gif (see --help)"},
         {"intermediate a.jpg", "intermediate images need at least two files"},
         {"intermediate --format tif a.jpg b.jpg", "--format is asis, bmp, jpg, png or gif, not \"tif\""},
         {"intermediate --bogus a.jpg b.jpg", "unknown option --bogus (see --help)"},

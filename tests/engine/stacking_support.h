@@ -24,8 +24,10 @@ struct MemoryFiles {
         StackHooks h;
         h.load = [this](Workspace& ws, const std::string& name) {
             loads.push_back(name);
+            // Files the run wrote itself read back as written.
             auto it = files.find(name);
-            if (it == files.end()) throw UnreadableFile(name, "not a picture");
+            if (it == files.end()) it = written.find(name);
+            if (it == written.end()) throw UnreadableFile(name, "not a picture");
             ws.bmp_load = it->second;
             ws.load_width = std::uint16_t(ws.bmp_load.width());
             ws.load_height = std::uint16_t(ws.bmp_load.height());
