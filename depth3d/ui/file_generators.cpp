@@ -1,6 +1,7 @@
 // The animated GIF and MPO generator dialogs and their wiring.
 #include "depth3d/ui/file_generators.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -188,6 +189,9 @@ void connectFileGenerators(Workspace& ws, Windows& windows)
     form18->fuse = [&ws](const std::string& name1, const std::string& name2, const std::string& output) {
         return fusempo(ws.current_folder + name1, ws.current_folder + name2, ws.current_folder + output);
     };
+    QAction* mpoItem = form1->action("Fusemarkedimages12tompofile1");
+    mpoItem->setToolTip("(from 1st two [X] marked jpgs the list) ");
+    mpoItem->setStatusTip(mpoItem->toolTip());
     form1->setHandler("Fusemarkedimages12tompofile1", [form18] {
         form18->show();
         form18->raise();
