@@ -39,12 +39,20 @@ int distance2(const Rgb& a, const Rgb& b)
 // The nearest palette entry, the lowest index among equally near ones. The entries are kept
 // sorted by green, and the search walks outward from the colour's green until the green
 // distance alone exceeds the best distance found, which visits a few entries instead of all.
+// A colour closer to a hinted entry than half the distance from that entry to any other has
+// that entry as its only nearest one (triangle inequality), without a walk.
 class Nearest {
 public:
-    explicit Nearest(const std::vector<Rgb>& palette) : palette_(palette)
+    explicit Nearest(const std::vector<Rgb>& palette) : palette_(palette), alone_(palette.size())
     {
         for (int i = 0; i < int(palette.size()); ++i) byGreen_.push_back({palette[std::size_t(i)][1], i});
         std::sort(byGreen_.begin(), byGreen_.end());
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            int d = std::numeric_limits<int>::max();
+            for (std::size_t j = 0; j < palette.size(); ++j)
+                if (j != i) d = std::min(d, distance2(palette[i], palette[j]));
+            alone_[i] = d;
+        }
     }
 
     // `hint`: an entry likely to be near (the one found last time), which narrows the walk.
@@ -54,7 +62,10 @@ public:
         int hi = int(std::lower_bound(byGreen_.begin(), byGreen_.end(), std::pair<int, int>{c[1], -1}) - byGreen_.begin());
         int lo = hi - 1;
         int best = 0, best_d = std::numeric_limits<int>::max();
-        if (hint >= 0 && hint < n) best = hint, best_d = distance2(c, palette_[std::size_t(hint)]);
+        if (hint >= 0 && hint < n) {
+            best = hint, best_d = distance2(c, palette_[std::size_t(hint)]);
+            if (std::int64_t(best_d) * 4 < alone_[std::size_t(hint)]) return hint;
+        }
         auto check = [&](int k) {
             const int d = distance2(c, palette_[std::size_t(k)]);
             if (d < best_d || (d == best_d && k < best)) best_d = d, best = k;
@@ -80,6 +91,7 @@ public:
 
 private:
     const std::vector<Rgb>& palette_;
+    std::vector<int> alone_;                    // squared distance to the nearest other entry
     std::vector<std::pair<int, int>> byGreen_;  // (green, index)
 };
 
