@@ -9,6 +9,8 @@
 #include "app/rename_dialog.h"
 #include "app/stack_folders_dialog.h"
 #include "app/result_window.h"
+#include "app/slideshow.h"
+#include "depth3d/ui/file_generators.h"
 #include "depth3d/ui/form3d.h"
 #include "depth3d/ui/merge_dialog.h"
 #include "editing/ui/edit_dialogs.h"
@@ -56,14 +58,14 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->formparam = new TFormparam(ws, w->form6);
     w->form8 = new TForm8(ws, w->form1->imageList());
     w->form9 = new TForm9;
-    w->form10 = shell("TForm10", "Slide show");
+    w->form10 = new TForm10;
     w->form11 = new TForm11;
     w->form12 = new TForm12;
     w->form7 = new TForm7(ws);
-    w->form14 = shell("TForm14", "VELTRAN  Animated GIF generator");
+    w->form14 = new TForm14;
     w->form15 = new TForm15;
     w->formMerge = new TFormMerge;
-    w->form18 = shell("TForm18", "VELTRAN MPO generator");
+    w->form18 = new TForm18;
     w->formStackFolders = new TFormStackFolders(ws);
     w->formRelief = new TFormRelief;
     w->form19 = new TForm19;
@@ -83,6 +85,8 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connectStackFolders(ws, *w);
     connectRename(ws, *w);
     connectEditCommands(ws, *w);
+    connectSlideShow(ws, *w);
+    connectFileGenerators(ws, *w);
     w->form1->setHandler("Autoadjustxypositions1", [&ws, form1 = w->form1, form4 = w->form4] {
         Autoadjustxypositions1Click(ws, form1->imageList(), *form4);
     });

@@ -69,6 +69,14 @@ const char* const kBatchUsage =
     "  merge FIRST X1,Y1 SECOND X2,Y2\n"
     "                        both pictures on one canvas with the two points on the same spot,\n"
     "                        the second over the first, written as \"merged\"\n"
+    "  mpo-join LEFT.jpg RIGHT.jpg  the two JPEG files as one MPO stereo file, named\n"
+    "                        LEFT_X_ + the end of RIGHT + .mpo unless --name N is given\n"
+    "  mpo-split FILE.mpo    the two pictures of an MPO file as FILE_mpo1.jpg and\n"
+    "                        FILE_mpo2.jpg beside it\n"
+    "  gif                   the files as the frames of one animated GIF, animated.gif unless\n"
+    "                        --name N is given, looping forever:\n"
+    "    --delay CENTISECONDS  how long each frame shows (default 50)\n"
+    "    --back-and-forth      then back again: 1, 2, 3, 2, 1, 2, ...\n"
     "\n"
     "Options:\n"
     "  --format F            asis, bmp, jpg, png or gif; asis writes each new file like its\n"
@@ -129,6 +137,7 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     bool enhanceOptions = false;
     bool factorGiven = false;
     std::string operationName;
+    bool nameOption = false, gifOptions = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -258,6 +267,16 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             if (inlineValue) throw UsageError(arg + " takes no value");
             cl.edit.vertical = true;
             cl.edit.text_options = true;
+        } else if (arg == "--name") {
+            cl.name = next();
+            nameOption = true;
+        } else if (arg == "--delay") {
+            cl.delay = whole(arg, next(), 0, 65535);
+            gifOptions = true;
+        } else if (arg == "--back-and-forth") {
+            if (inlineValue) throw UsageError(arg + " takes no value");
+            cl.back_and_forth = true;
+            gifOptions = true;
         } else if (arg == "--") {
             for (++i; i < args.size(); ++i) cl.files.push_back(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -267,7 +286,8 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
                 {"intermediate", BatchOperation::Intermediate}, {"enhance", BatchOperation::Enhance},
                 {"add-first", BatchOperation::AddFirst},        {"background", BatchOperation::Background},
                 {"white-balance", BatchOperation::WhiteBalance}, {"divide-first", BatchOperation::DivideFirst},
-                {"brightness", BatchOperation::Brightness},
+                {"brightness", BatchOperation::Brightness},      {"mpo-join", BatchOperation::MpoJoin},
+                {"mpo-split", BatchOperation::MpoSplit},         {"gif", BatchOperation::Gif},
             };
             const auto* found = std::find_if(std::begin(operations), std::end(operations),
                                              [&arg](const auto& o) { return arg == o.first; });
@@ -276,8 +296,8 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             else if (!editOperation(arg, cl.operation))
                 throw UsageError("unknown operation " + arg +
                                  "; the operations are intermediate, enhance, add-first, background, white-balance, "
-                                 "divide-first, brightness, crop, frame, scale-bar, text, side-by-side and merge "
-                                 "(see --help)");
+                                 "divide-first, brightness, mpo-join, mpo-split, gif, crop, frame, scale-bar, text, "
+                                 "side-by-side and merge (see --help)");
             operationName = arg;
             operation = true;
         } else {
@@ -286,6 +306,9 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     }
     if (cl.help || cl.version) return cl;
     if (!operation) throw UsageError("no operation given (see --help)");
+    if (gifOptions && cl.operation != BatchOperation::Gif) throw UsageError("--delay and --back-and-forth go with gif");
+    if (nameOption && cl.operation != BatchOperation::Gif && cl.operation != BatchOperation::MpoJoin)
+        throw UsageError("--name goes with mpo-join and gif");
     if (cl.operation == BatchOperation::Enhance) {
         if (cl.files.empty()) throw UsageError("no files to enhance (see --help)");
         return cl;
@@ -305,6 +328,13 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
         throw UsageError("--colour, --font, --size and --vertical go with frame, scale-bar and text");
     if (targetUsed && !cl.target && !cl.target_auto)
         throw UsageError(operationName + " needs --target R,G,B" + (op == BatchOperation::WhiteBalance ? " or --target auto" : ""));
+    if (op == BatchOperation::MpoJoin && cl.files.size() != 2)
+        throw UsageError("mpo-join needs two JPEG files, the left and the right picture");
+    if (op == BatchOperation::MpoSplit && cl.files.size() != 1) throw UsageError("mpo-split needs one MPO file");
+    if (op == BatchOperation::MpoSplit && !cl.output_dir.empty())
+        throw UsageError("mpo-split writes beside the MPO file; --output-dir does not go with it");
+    if (op == BatchOperation::Gif && cl.files.empty()) throw UsageError("no files for the animated GIF (see --help)");
+    if (op == BatchOperation::MpoJoin || op == BatchOperation::MpoSplit || op == BatchOperation::Gif) return cl;
     if (op == BatchOperation::WhiteBalance) {
         if (cl.files.empty()) throw UsageError("no files to balance (see --help)");
         return cl;

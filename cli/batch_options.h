@@ -14,7 +14,7 @@ namespace veltran::cli {
 
 enum class BatchOperation {
     Intermediate, Enhance, AddFirst, Background, WhiteBalance, DivideFirst, Brightness,
-    Crop, Frame, ScaleBar, Text, SideBySide, Merge
+    MpoJoin, MpoSplit, Gif, Crop, Frame, ScaleBar, Text, SideBySide, Merge
 };
 
 // The numbers and texts of crop, frame, scale-bar, text, side-by-side and merge.
@@ -48,6 +48,11 @@ struct BatchCommandLine {
     std::optional<std::uint32_t> target;
     bool target_auto = false;
     EditArguments edit;
+    // mpo-join and gif: the name of the file written (empty: the one the dialog proposes);
+    // gif: the delay of each frame in hundredths of a second and "Go backwards".
+    std::string name;
+    int delay = 50;
+    bool back_and_forth = false;
 };
 
 // Reads the arguments (without the program name); throws UsageError.
