@@ -28,16 +28,7 @@ std::vector<int> gifframeorder(int n, bool backAndForth)
 
 int gifspeed(int delay) { return 2200 / (std::max(delay, 0) + 1); }
 
-std::string AnimatedGifOutcome::message() const
-{
-    std::string text;
-    for (std::size_t i = 0; i < left_out.size(); ++i) {
-        text += i == 0 ? "" : i + 1 == left_out.size() ? " and " : ", ";
-        text += left_out[i].name + " (" + left_out[i].reason + ")";
-    }
-    if (text.empty()) return text;
-    return text + " could not be read and " + (left_out.size() == 1 ? "was" : "were") + " left out of the animated GIF.";
-}
+std::string AnimatedGifOutcome::message() const { return leftoutsentence(left_out, " of the animated GIF"); }
 
 AnimatedGifOutcome makeanimatedgif(Workspace& ws, std::vector<std::string>& list, const std::string& name,
                                    const AnimatedGifSettings& settings, const StackHooks& hooks)

@@ -28,15 +28,7 @@ std::string editedname(const std::string& prefix, bool keepPrefixed, const std::
     return savedAs(prefix + source, format);
 }
 
-std::string SeriesEditOutcome::message() const
-{
-    if (left_out.empty()) return {};
-    std::string names;
-    for (std::size_t i = 0; i < left_out.size(); ++i)
-        names += (i ? "; " : "") + left_out[i].name + " (" + left_out[i].reason + ")";
-    return left_out.size() == 1 ? names + " could not be read and was left out."
-                                : names + " could not be read and were left out.";
-}
+std::string SeriesEditOutcome::message() const { return leftoutsentence(left_out); }
 
 SeriesEditOutcome editmarked(Workspace& ws, std::vector<std::string>& list, const SeriesEdit& edit,
                              const SeriesEditHooks& hooks)
