@@ -10,7 +10,11 @@
 #include "app/rename_dialog.h"
 #include "app/stack_folders_dialog.h"
 #include "app/result_window.h"
+#include "app/slideshow.h"
+#include "depth3d/ui/file_generators.h"
 #include "depth3d/ui/form3d.h"
+#include "depth3d/ui/merge_dialog.h"
+#include "editing/ui/edit_dialogs.h"
 #include "editing/ui/enhance_dialog.h"
 #include "editing/ui/image_window.h"
 #include "editing/ui/retouch_dialogs.h"
@@ -55,18 +59,18 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     w->formparam = new TFormparam(ws, w->form6);
     w->form8 = new TForm8(ws, w->form1->imageList());
     w->form9 = new TForm9;
-    w->form10 = shell("TForm10", "Slide show");
-    w->form11 = shell("TForm11", "VELTRAN  Insert text");
-    w->form12 = shell("TForm12", "VELTRAN  Scale bar");
+    w->form10 = new TForm10;
+    w->form11 = new TForm11;
+    w->form12 = new TForm12;
     w->form7 = new TForm7(ws);
-    w->form14 = shell("TForm14", "VELTRAN  Animated GIF generator");
-    w->form15 = shell("TForm15", "Paste clipboard");
-    w->formMerge = shell("TFormMerge", "Merge or stitch two images");
-    w->form18 = shell("TForm18", "VELTRAN MPO generator");
+    w->form14 = new TForm14;
+    w->form15 = new TForm15;
+    w->formMerge = new TFormMerge;
+    w->form18 = new TForm18;
     w->formStackFolders = new TFormStackFolders(ws);
     w->formRelief = new TFormRelief;
     w->form19 = new TForm19;
-    w->form16 = shell("TForm16", "Draw into larger frame");
+    w->form16 = new TForm16;
     w->form3d = new TForm3d(ws);
     connectProgressWindow(ws, *w);
     connectResultWindow(ws, *w);
@@ -81,6 +85,9 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connectEnhancement(ws, *w);
     connectStackFolders(ws, *w);
     connectRename(ws, *w);
+    connectEditCommands(ws, *w);
+    connectSlideShow(ws, *w);
+    connectFileGenerators(ws, *w);
     connectHelp(ws, *w);
     w->form1->setHandler("Autoadjustxypositions1", [&ws, form1 = w->form1, form4 = w->form4] {
         Autoadjustxypositions1Click(ws, form1->imageList(), *form4);

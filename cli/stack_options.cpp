@@ -57,7 +57,8 @@ const char* const kUsage =
     "  --viewing-angle A     angle between the two eyes' views in degrees (default 3)\n"
     "  --distance N          moves the right view N pixels right, the left view left (default 0)\n"
     "  --layout L            anaglyph (default), rl, lr, rl-ontop, lr-ontop, rl-interlaced,\n"
-    "                        lr-interlaced, rlr, lrl, panel4 or separate (two files)\n"
+    "                        lr-interlaced, rlr, lrl, panel4, separate (two files) or rocking\n"
+    "                        (an animated GIF of the two views, 0.5 s each)\n"
     "  --anaglyph M          full, half, dubois or optimised (default) colour matrix\n"
     "  --view-background B   mean-bottom (default: unreliable pixels sink to the back),\n"
     "                        mean-mid, or colour:R,G,B (only reliable pixels are drawn)\n"
@@ -183,7 +184,7 @@ void layout(View3DSettings& v, const std::string& l)
         {"lr-ontop", StereoLayout::LR, true, false},        {"rl-interlaced", StereoLayout::RL, true, true},
         {"lr-interlaced", StereoLayout::LR, true, true},    {"rlr", StereoLayout::RLR, false, false},
         {"lrl", StereoLayout::LRL, false, false},           {"panel4", StereoLayout::Panel4, false, false},
-        {"separate", StereoLayout::Separate, false, false},
+        {"separate", StereoLayout::Separate, false, false}, {"rocking", StereoLayout::Rocking, false, false},
     };
     for (const Choice& c : choices)
         if (l == c.name) {
@@ -193,7 +194,7 @@ void layout(View3DSettings& v, const std::string& l)
             return;
         }
     throw UsageError("--layout is anaglyph, rl, lr, rl-ontop, lr-ontop, rl-interlaced, lr-interlaced, rlr, lrl, "
-                     "panel4 or separate, not \"" + l + "\"");
+                     "panel4, separate or rocking, not \"" + l + "\"");
 }
 
 void stepwise(View3DSettings& v, const std::string& text)
