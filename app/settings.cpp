@@ -70,4 +70,14 @@ int readThreads(const QString& settingsPath)
     return 0;
 }
 
+QString readSiteAddress(const QString& settingsPath)
+{
+    const QList<QByteArray> lines = linesBelowFirst(settingsPath).split('\n');
+    for (const QByteArray& raw : lines) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith("site=")) return QString::fromUtf8(line.mid(5).trimmed());
+    }
+    return {};
+}
+
 }  // namespace veltran

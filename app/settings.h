@@ -1,6 +1,6 @@
 // The remembered settings in "veltran.ini": the last image folder on its first line, and
 // lines "key=value" below it that the user may add by hand ("threads=N": the threads a stacking
-// run works on, 0 or none for every core).
+// run works on, 0 or none for every core; "site=ADDRESS": the program's web site).
 #pragma once
 
 #include <QString>
@@ -21,5 +21,8 @@ bool writeLastFolder(const QString& settingsPath, const QString& folder);
 // The "threads=N" line's N (1..256); 0 (every core) when there is no such line or its number
 // is not one of those.
 int readThreads(const QString& settingsPath);
+
+// The "site=ADDRESS" line's address, or empty when there is none.
+QString readSiteAddress(const QString& settingsPath);
 
 }  // namespace veltran

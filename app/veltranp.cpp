@@ -19,6 +19,7 @@
 #include "app/result_window.h"
 #include "app/settings.h"
 #include "app/version.h"
+#include "app/website.h"
 #include "app/windows.h"
 #include "editing/ui/image_window.h"
 #include "toolkit/messages.h"
@@ -350,9 +351,14 @@ void TForm1::formCreate(const StartOptions& options)
     ws_.help_language_number = comma ? 100 : 101;
     const QString page = "form1_" + QString::number(ws_.help_language_number) + ".htm";
     const QString localHelp = QCoreApplication::applicationDirPath() + "/veltran_helpfiles/";
-    if (QFileInfo::exists(localHelp + page)) ws_.help_base = localHelp.toStdString();
+    const QString site = siteAddress(settingsPath_);
+    ws_.web_site = site.toStdString();
+    ws_.help_base = (QFileInfo::exists(localHelp + page) ? localHelp : site + "veltran_helpfiles/").toStdString();
     ws_.help_page = page.toStdString();
     ws_.file_prefix = "vn";
+
+    // 9. Has a newer version been published? (Before the window shows; a silent site is passed over.)
+    updatecheck(site);
 
     Timer2->start();
 }

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "app/align_command.h"
+#include "app/help_window.h"
 #include "app/progress_window.h"
 #include "app/rename_dialog.h"
 #include "app/stack_folders_dialog.h"
@@ -51,7 +52,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     auto w = std::make_unique<Windows>();
     w->form1 = new TForm1(ws, options);
     w->form1->setWindows(w.get());
-    w->form2 = shell("TForm2", "VELTRAN  Help");
+    w->form2 = new TForm2;
     w->form3 = new TForm3(ws, w->form1);
     w->form4 = new TForm4(ws, w->form1);
     w->form6 = new TForm6(ws);
@@ -87,6 +88,7 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connectEditCommands(ws, *w);
     connectSlideShow(ws, *w);
     connectFileGenerators(ws, *w);
+    connectHelp(ws, *w);
     w->form1->setHandler("Autoadjustxypositions1", [&ws, form1 = w->form1, form4 = w->form4] {
         Autoadjustxypositions1Click(ws, form1->imageList(), *form4);
     });

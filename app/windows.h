@@ -10,6 +10,7 @@
 
 namespace veltran {
 
+class TForm2;
 class TForm3;
 class TForm4;
 class TForm7;
@@ -27,7 +28,7 @@ class TFormMerge;
 
 struct Windows {
     TForm1* form1 = nullptr;           // main window
-    QWidget* form2 = nullptr;          // help
+    TForm2* form2 = nullptr;           // help
     TForm3* form3 = nullptr;           // image window
     TForm4* form4 = nullptr;           // result window
     TFormparam* formparam = nullptr;   // image enhancement
@@ -88,6 +89,9 @@ void connectEditCommands(Workspace& ws, Windows& windows);
 
 // Connects the image list with the image and result windows.
 void connectImageList(Workspace& ws, Windows& windows);
+
+// Connects the Help menu with the help window, the short reference and the web site.
+void connectHelp(Workspace& ws, Windows& windows);
 
 // Creates the windows in their order (the main window runs the start-up as it is created) and
 // shows the main, image and result windows.

@@ -115,6 +115,7 @@ struct Workspace {
     int help_language_number = 101;
     std::string help_base;
     std::string help_page;
+    std::string web_site;  // the program's web site, with a trailing '/'
 
     // --- Lookup tables, built at start.
     SquareTable square_table = buildSquareTable();
