@@ -1,9 +1,11 @@
 // The remembered settings in "veltran.ini": the last image folder on its first line, and
-// lines "key=value" below it that the user may add by hand ("threads=N": the threads a stacking
-// run works on, 0 or none for every core).
+// lines "key=value" below it: "threads=N" (the threads a stacking run works on, 0 or none for
+// every core; added by hand) and "align=classic|precise" (the Options menu's "[Alignment]").
 #pragma once
 
 #include <QString>
+
+#include "engine/workspace.h"
 
 namespace veltran {
 
@@ -21,5 +23,12 @@ bool writeLastFolder(const QString& settingsPath, const QString& folder);
 // The "threads=N" line's N (1..256); 0 (every core) when there is no such line or its number
 // is not one of those.
 int readThreads(const QString& settingsPath);
+
+// The "align=" line: precise for "align=precise", classic otherwise.
+AlignMethod readAlignMethod(const QString& settingsPath);
+
+// Sets the "key=value" line below the first line (replacing one with the same key), keeping
+// the others. Returns false when the file cannot be written.
+bool writeSetting(const QString& settingsPath, const QString& key, const QString& value);
 
 }  // namespace veltran
