@@ -19,9 +19,13 @@ namespace veltran {
 
 namespace {
 
-// Frames above this many pixels are fitted on their half-size grey picture: its accuracy is
-// ample there and the full-size grey picture would cost more than the rest of the fit.
-constexpr long long kHalfFromPixels = 4'000'000LL;
+// The finest level the fit works on has at most this many pixels: camera frames are fitted on
+// a picture halved once or twice, which keeps ample detail for the accuracy wanted and costs
+// a fraction of reading the frame.
+constexpr long long kFinestPixels = 2'500'000LL;
+// [1 2 1] blurs of the finest level: they take out the finest grain, which would pull a
+// bilinear fit toward whole pixels, and lessen the difference the focus makes between frames.
+constexpr int kBlurs = 4;
 // The coarsest level keeps at least this many pixels on its shorter side.
 constexpr int kCoarsestSide = 40;
 // Sample points per level at most.
@@ -48,6 +52,39 @@ struct Plane {
     }
 };
 
+void smooth(Plane& p)
+{
+    if (p.w < 3 || p.h < 3) return;
+    std::vector<float> t(p.v.size());
+    for (int y = 0; y < p.h; ++y) {
+        const float* r = p.v.data() + std::size_t(y) * std::size_t(p.w);
+        float* o = t.data() + std::size_t(y) * std::size_t(p.w);
+        o[0] = r[0];
+        o[p.w - 1] = r[p.w - 1];
+        for (int x = 1; x < p.w - 1; ++x) o[x] = 0.25f * (r[x - 1] + 2 * r[x] + r[x + 1]);
+    }
+    for (int y = 1; y < p.h - 1; ++y) {
+        const float* a = t.data() + std::size_t(y - 1) * std::size_t(p.w);
+        float* o = p.v.data() + std::size_t(y) * std::size_t(p.w);
+        for (int x = 0; x < p.w; ++x) o[x] = 0.25f * (a[x] + 2 * a[x + p.w] + a[x + 2 * p.w]);
+    }
+}
+
+Plane halve(const Plane& s)
+{
+    Plane d;
+    d.w = s.w / 2;
+    d.h = s.h / 2;
+    d.v.resize(std::size_t(d.w) * std::size_t(d.h));
+    for (int y = 0; y < d.h; ++y) {
+        const float* a = s.v.data() + std::size_t(2 * y) * std::size_t(s.w);
+        const float* b = a + s.w;
+        float* o = d.v.data() + std::size_t(y) * std::size_t(d.w);
+        for (int x = 0; x < d.w; ++x) o[x] = 0.25f * (a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]);
+    }
+    return d;
+}
+
 // Levels from the finest (index 0 here, at `first` halvings of the frame) to the coarsest.
 std::vector<Plane> pyramid(const Image& frame, int first)
 {
@@ -70,20 +107,9 @@ std::vector<Plane> pyramid(const Image& frame, int first)
         float* o = p0.v.data() + std::size_t(y) * std::size_t(p0.w);
         for (int x = 0; x < p0.w; ++x) o[x] = r[x];
     }
-    while (std::min(levels.back().w, levels.back().h) / 2 >= kCoarsestSide) {
-        const Plane& s = levels.back();
-        Plane d;
-        d.w = s.w / 2;
-        d.h = s.h / 2;
-        d.v.resize(std::size_t(d.w) * std::size_t(d.h));
-        for (int y = 0; y < d.h; ++y) {
-            const float* a = s.v.data() + std::size_t(2 * y) * std::size_t(s.w);
-            const float* b = a + s.w;
-            float* o = d.v.data() + std::size_t(y) * std::size_t(d.w);
-            for (int x = 0; x < d.w; ++x) o[x] = 0.25f * (a[2 * x] + a[2 * x + 1] + b[2 * x] + b[2 * x + 1]);
-        }
-        levels.push_back(std::move(d));
-    }
+    for (int i = 1; i < first; ++i) levels[0] = halve(levels[0]);
+    for (int i = 0; i < kBlurs; ++i) smooth(levels[0]);
+    while (std::min(levels.back().w, levels.back().h) / 2 >= kCoarsestSide) levels.push_back(halve(levels.back()));
     return levels;
 }
 
@@ -303,7 +329,8 @@ Fit fit(const Image& reference, const Image& frame, const Similarity& start, con
 {
     Fit out;
     const int W = reference.width(), H = reference.height();
-    const int first = (long long)W * H > kHalfFromPixels ? 1 : 0;
+    int first = 0;
+    while (((long long)W >> first) * ((long long)H >> first) > kFinestPixels) ++first;
     const std::vector<Plane> ref = pyramid(reference, first);
     const std::vector<Plane> img = pyramid(frame, first);
     const double c0x = (W - 1) / 2.0, c0y = (H - 1) / 2.0;
@@ -358,9 +385,23 @@ Fit fit(const Image& reference, const Image& frame, const Similarity& start, con
 double Similarity::scale() const { return std::hypot(1.0 + a, b); }
 double Similarity::degrees() const { return std::atan2(b, 1.0 + a) * 180.0 / std::numbers::pi; }
 
+namespace {
+
+// One output pixel from the 2 × 2 source pixels at a (row iy) and b (row iy + 1), weights in
+// 1/128: fx, fy from 0 to 128.
+inline void blend(const std::uint8_t* a, const std::uint8_t* b, unsigned fx, unsigned fy, std::uint8_t* o)
+{
+    for (int c = 0; c < 3; ++c) {
+        const unsigned top = a[c] * (128 - fx) + a[c + 3] * fx, bottom = b[c] * (128 - fx) + b[c + 3] * fx;
+        o[c] = std::uint8_t((top * (128 - fy) + bottom * fy + 8192) >> 14);
+    }
+}
+
+}  // namespace
+
 // One bilinear resampling of the 24-bit frame: each output pixel takes the frame at m of its
 // position; positions outside take the nearest edge. Source positions advance along a row in
-// 32.32 fixed point, weights in 1/256 of a pixel.
+// 32.32 fixed point, weights in 1/128 of a pixel.
 void warpframe(Image& image, const Similarity& m, Image& spare, int threads)
 {
     const int W = image.width(), H = image.height();
@@ -385,22 +426,16 @@ void warpframe(Image& image, const Similarity& m, Image& spare, int threads)
                 if (X >= 0 && Y >= 0 && X < maxX && Y < maxY) {
                     ix = int(X >> 32);
                     iy = int(Y >> 32);
-                    fx = unsigned(X >> 24) & 255u;
-                    fy = unsigned(Y >> 24) & 255u;
+                    fx = unsigned(X >> 25) & 127u;
+                    fy = unsigned(Y >> 25) & 127u;
                 } else {
                     const std::int64_t cxp = std::clamp<std::int64_t>(X, 0, maxX), cyp = std::clamp<std::int64_t>(Y, 0, maxY);
                     ix = std::min(int(cxp >> 32), W - 2);
                     iy = std::min(int(cyp >> 32), H - 2);
-                    fx = cxp == maxX ? 256u : unsigned(cxp >> 24) & 255u;
-                    fy = cyp == maxY ? 256u : unsigned(cyp >> 24) & 255u;
+                    fx = cxp == maxX ? 128u : unsigned(cxp >> 25) & 127u;
+                    fy = cyp == maxY ? 128u : unsigned(cyp >> 25) & 127u;
                 }
-                const std::uint8_t* a = src.row(iy) + 3 * std::size_t(ix);
-                const std::uint8_t* b = src.row(iy + 1) + 3 * std::size_t(ix);
-                const unsigned gx = 256u - fx, gy = 256u - fy;
-                for (int c = 0; c < 3; ++c) {
-                    const unsigned top = a[c] * gx + a[c + 3] * fx, bottom = b[c] * gx + b[c + 3] * fx;
-                    o[c] = std::uint8_t((top * gy + bottom * fy + 32768u) >> 16);
-                }
+                blend(src.row(iy) + 3 * std::size_t(ix), src.row(iy + 1) + 3 * std::size_t(ix), fx, fy, o);
             }
         }
     });

@@ -19,7 +19,7 @@ void rotateframe(Image& image, int cx, int cy, double angle, Image& spare, int t
 void rotateframe(Image& image, int cx, int cy, double angle);
 
 // The precise alignment's resampling: every pixel takes the frame at m of its position,
-// bilinear (weights in 1/256 pixel), positions outside taking the nearest edge. `spare` as
+// bilinear (weights in 1/128 pixel), positions outside taking the nearest edge. `spare` as
 // for zoomframe.
 struct Similarity;
 void warpframe(Image& image, const Similarity& m, Image& spare, int threads = 1);
