@@ -23,9 +23,9 @@ namespace {
 // a picture halved once or twice, which keeps ample detail for the accuracy wanted and costs
 // a fraction of reading the frame.
 constexpr long long kFinestPixels = 2'500'000LL;
-// [1 2 1] blurs of the finest level: they take out the finest grain, which would pull a
-// bilinear fit toward whole pixels, and lessen the difference the focus makes between frames.
-constexpr int kBlurs = 4;
+// The finest level is blurred (binomial, about 1.4 of its pixels): that takes out the finest
+// grain, which would pull a bilinear fit toward whole pixels, and lessens the difference the
+// focus makes between frames.
 // The coarsest level keeps at least this many pixels on its shorter side.
 constexpr int kCoarsestSide = 40;
 // Sample points per level at most.
@@ -52,21 +52,40 @@ struct Plane {
     }
 };
 
+// The binomial blur of four [1 2 1] passes in one: nine taps across, then nine down, the
+// edge continued outward.
 void smooth(Plane& p)
 {
-    if (p.w < 3 || p.h < 3) return;
+    static constexpr float k[9] = {1 / 256.f, 8 / 256.f, 28 / 256.f, 56 / 256.f, 70 / 256.f,
+                                   56 / 256.f, 28 / 256.f, 8 / 256.f, 1 / 256.f};
+    const int w = p.w, h = p.h;
+    if (w < 9 || h < 9) return;
     std::vector<float> t(p.v.size());
-    for (int y = 0; y < p.h; ++y) {
-        const float* r = p.v.data() + std::size_t(y) * std::size_t(p.w);
-        float* o = t.data() + std::size_t(y) * std::size_t(p.w);
-        o[0] = r[0];
-        o[p.w - 1] = r[p.w - 1];
-        for (int x = 1; x < p.w - 1; ++x) o[x] = 0.25f * (r[x - 1] + 2 * r[x] + r[x + 1]);
+    for (int y = 0; y < h; ++y) {
+        const float* r = p.v.data() + std::size_t(y) * std::size_t(w);
+        float* o = t.data() + std::size_t(y) * std::size_t(w);
+        auto edge = [&](int x) {
+            float s = 0;
+            for (int i = 0; i < 9; ++i) s += k[i] * r[std::clamp(x + i - 4, 0, w - 1)];
+            o[x] = s;
+        };
+        for (int x = 0; x < 4; ++x) edge(x);
+        for (int x = 4; x < w - 4; ++x) {
+            float s = 0;
+            for (int i = 0; i < 9; ++i) s += k[i] * r[x + i - 4];
+            o[x] = s;
+        }
+        for (int x = w - 4; x < w; ++x) edge(x);
     }
-    for (int y = 1; y < p.h - 1; ++y) {
-        const float* a = t.data() + std::size_t(y - 1) * std::size_t(p.w);
-        float* o = p.v.data() + std::size_t(y) * std::size_t(p.w);
-        for (int x = 0; x < p.w; ++x) o[x] = 0.25f * (a[x] + 2 * a[x + p.w] + a[x + 2 * p.w]);
+    for (int y = 0; y < h; ++y) {
+        const float* rows[9];
+        for (int i = 0; i < 9; ++i) rows[i] = t.data() + std::size_t(std::clamp(y + i - 4, 0, h - 1)) * std::size_t(w);
+        float* o = p.v.data() + std::size_t(y) * std::size_t(w);
+        for (int x = 0; x < w; ++x) {
+            float s = 0;
+            for (int i = 0; i < 9; ++i) s += k[i] * rows[i][x];
+            o[x] = s;
+        }
     }
 }
 
@@ -95,6 +114,10 @@ std::vector<Plane> pyramid(const Image& frame, int first)
         Image half;
         halfsize(frame, half);
         greybmp(half, grey);
+        for (int i = 1; i < first; ++i) {
+            halfsize(grey, half);
+            std::swap(grey, half);
+        }
     }
     std::vector<Plane> levels(1);
     Plane& p0 = levels[0];
@@ -107,8 +130,7 @@ std::vector<Plane> pyramid(const Image& frame, int first)
         float* o = p0.v.data() + std::size_t(y) * std::size_t(p0.w);
         for (int x = 0; x < p0.w; ++x) o[x] = r[x];
     }
-    for (int i = 1; i < first; ++i) levels[0] = halve(levels[0]);
-    for (int i = 0; i < kBlurs; ++i) smooth(levels[0]);
+    smooth(levels[0]);
     while (std::min(levels.back().w, levels.back().h) / 2 >= kCoarsestSide) levels.push_back(halve(levels.back()));
     return levels;
 }
@@ -273,20 +295,26 @@ void refine(const Plane& img, const Samples& s, Similarity& m, double cx, double
 {
     std::vector<float> v;
     std::vector<std::uint8_t> valid;
+    // The normal matrix over all points, once; points that fall outside are taken out of it.
+    std::array<std::array<double, 4>, 4> all{};
+    for (const auto& d : s.sd)
+        for (int r = 0; r < 4; ++r)
+            for (int c = r; c < 4; ++c) all[std::size_t(r)][std::size_t(c)] += double(d[std::size_t(r)]) * d[std::size_t(c)];
     for (int it = 0; it < iterations; ++it) {
         const double sdI = moved(img, s, m, cx, cy, v, valid);
         if (sdI <= 0) return;
         const float gain = float(s.sdT / sdI);
-        std::array<std::array<double, 4>, 4> h{};
+        std::array<std::array<double, 4>, 4> h = all;
         std::array<double, 4> g{};
         for (std::size_t i = 0; i < v.size(); ++i) {
-            if (!valid[i]) continue;
-            const float e = gain * v[i] - s.t[i];
             const auto& d = s.sd[i];
-            for (int r = 0; r < 4; ++r) {
-                g[std::size_t(r)] += double(d[std::size_t(r)]) * e;
-                for (int c = r; c < 4; ++c) h[std::size_t(r)][std::size_t(c)] += double(d[std::size_t(r)]) * d[std::size_t(c)];
+            if (!valid[i]) {
+                for (int r = 0; r < 4; ++r)
+                    for (int c = r; c < 4; ++c) h[std::size_t(r)][std::size_t(c)] -= double(d[std::size_t(r)]) * d[std::size_t(c)];
+                continue;
             }
+            const float e = gain * v[i] - s.t[i];
+            for (int r = 0; r < 4; ++r) g[std::size_t(r)] += double(d[std::size_t(r)]) * e;
         }
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < r; ++c) h[std::size_t(r)][std::size_t(c)] = h[std::size_t(c)][std::size_t(r)];
@@ -387,21 +415,37 @@ double Similarity::degrees() const { return std::atan2(b, 1.0 + a) * 180.0 / std
 
 namespace {
 
-// One output pixel from the 2 × 2 source pixels at a (row iy) and b (row iy + 1), weights in
-// 1/128: fx, fy from 0 to 128.
-inline void blend(const std::uint8_t* a, const std::uint8_t* b, unsigned fx, unsigned fy, std::uint8_t* o)
+// Bytes blended from two rows: out = (a·(128 − w) + b·w + 64) >> 7, w per byte. A plain loop
+// the compiler turns into vector code.
+void blendbytes(const std::uint8_t* a, const std::uint8_t* b, const std::uint8_t* w, std::uint8_t* out, std::size_t n)
 {
-    for (int c = 0; c < 3; ++c) {
-        const unsigned top = a[c] * (128 - fx) + a[c + 3] * fx, bottom = b[c] * (128 - fx) + b[c + 3] * fx;
-        o[c] = std::uint8_t((top * (128 - fy) + bottom * fy + 8192) >> 14);
+    for (std::size_t j = 0; j < n; ++j) out[j] = std::uint8_t((a[j] * (128u - w[j]) + b[j] * w[j] + 64u) >> 7);
+}
+
+// A source position in 32.32 fixed point, clamped to [0, last]: the first of the two pixels
+// it lies between (at most last − 1) and its weight in 1/128.
+inline void tap(std::int64_t v, int last, int& i, unsigned& f)
+{
+    if (v <= 0) {
+        i = 0;
+        f = 0;
+    } else if (v >= (std::int64_t(last) << 32)) {
+        i = last - 1;
+        f = 128;
+    } else {
+        i = int(v >> 32);
+        f = unsigned(v >> 25) & 127u;
     }
 }
 
 }  // namespace
 
 // One bilinear resampling of the 24-bit frame: each output pixel takes the frame at m of its
-// position; positions outside take the nearest edge. Source positions advance along a row in
-// 32.32 fixed point, weights in 1/128 of a pixel.
+// position; positions outside take the nearest edge. The similarity is split into a vertical
+// and a horizontal pass per output row (the first shears the columns, the second the row), so
+// both read and write contiguous bytes: the vertical pass blends two source rows into a row
+// of the intermediate picture, the horizontal pass blends that row with itself one pixel on.
+// Positions advance in 32.32 fixed point, weights are in 1/128 of a pixel.
 void warpframe(Image& image, const Similarity& m, Image& spare, int threads)
 {
     const int W = image.width(), H = image.height();
@@ -410,32 +454,60 @@ void warpframe(Image& image, const Similarity& m, Image& spare, int threads)
     const double cx = (W - 1) / 2.0, cy = (H - 1) / 2.0;
     const double p = 1.0 + m.a, q = m.b;
     constexpr double kOne = 4294967296.0;
-    const auto dX = std::int64_t(std::llround(p * kOne)), dY = std::int64_t(std::llround(q * kOne));
-    const std::int64_t maxX = std::int64_t(W - 1) << 32, maxY = std::int64_t(H - 1) << 32;
-    const Image& src = image;
-    forbands(0, H, BandSettings{threads, 32}, [&](int begin, int end) {
+    // The output pixel (x, y) reads the source at X = p·(x − cx) − q·(y − cy) + tx + cx and
+    // Y = q·(x − cx) + p·(y − cy) + ty + cy. The intermediate row y holds, at column u, the
+    // source at (u, Ya): Ya = (q/p)·(u − cx − tx) + (p + q²/p)·(y − cy) + ty + cy.
+    const auto dYa = std::int64_t(std::llround(q / p * kOne)), dX = std::int64_t(std::llround(p * kOne));
+    const std::uint8_t* const base = image.data();
+    const std::size_t stride = image.stride();
+    forbands(0, H, BandSettings{threads, 32}, [=, &spare](int begin, int end) {
+        std::vector<int> index(std::size_t(W) + 1);
+        std::vector<std::uint8_t> w(3 * std::size_t(W)), t(3 * std::size_t(W) + 3);
         for (int y = begin; y < end; ++y) {
             const double ry = y - cy;
-            // Position of pixel 0 of this row in the frame.
-            std::int64_t X = std::llround((p * (0 - cx) - q * ry + m.tx + cx) * kOne);
-            std::int64_t Y = std::llround((q * (0 - cx) + p * ry + m.ty + cy) * kOne);
-            std::uint8_t* o = spare.row(y);
-            for (int x = 0; x < W; ++x, X += dX, Y += dY, o += 3) {
-                int ix, iy;
-                unsigned fx, fy;
-                if (X >= 0 && Y >= 0 && X < maxX && Y < maxY) {
-                    ix = int(X >> 32);
-                    iy = int(Y >> 32);
-                    fx = unsigned(X >> 25) & 127u;
-                    fy = unsigned(Y >> 25) & 127u;
-                } else {
-                    const std::int64_t cxp = std::clamp<std::int64_t>(X, 0, maxX), cyp = std::clamp<std::int64_t>(Y, 0, maxY);
-                    ix = std::min(int(cxp >> 32), W - 2);
-                    iy = std::min(int(cyp >> 32), H - 2);
-                    fx = cxp == maxX ? 128u : unsigned(cxp >> 25) & 127u;
-                    fy = cyp == maxY ? 128u : unsigned(cyp >> 25) & 127u;
+            // Vertical pass: the source rows and weight of every column.
+            std::int64_t Ya = std::llround(((q / p) * (0 - cx - m.tx) + (p + q * q / p) * ry + m.ty + cy) * kOne);
+            if (dYa == 0) {
+                // Without rotation every column reads the same two rows with the same weight.
+                unsigned f;
+                tap(Ya, H - 1, index[0], f);
+                std::fill(index.begin(), index.begin() + W, index[0]);
+                std::fill(w.begin(), w.end(), std::uint8_t(f));
+            } else {
+                for (int u = 0; u < W; ++u, Ya += dYa) {
+                    unsigned f;
+                    tap(Ya, H - 1, index[std::size_t(u)], f);
+                    w[3 * std::size_t(u)] = w[3 * std::size_t(u) + 1] = w[3 * std::size_t(u) + 2] = std::uint8_t(f);
                 }
-                blend(src.row(iy) + 3 * std::size_t(ix), src.row(iy + 1) + 3 * std::size_t(ix), fx, fy, o);
+            }
+            for (int u = 0; u < W;) {
+                int e = u + 1;
+                while (e < W && index[std::size_t(e)] == index[std::size_t(u)]) ++e;
+                const std::uint8_t* a = base + std::size_t(index[std::size_t(u)]) * stride;
+                const std::size_t j = 3 * std::size_t(u);
+                blendbytes(a + j, a + stride + j, w.data() + j, t.data() + j, 3 * std::size_t(e - u));
+                u = e;
+            }
+            t[3 * std::size_t(W)] = t[3 * std::size_t(W) - 3];
+            t[3 * std::size_t(W) + 1] = t[3 * std::size_t(W) - 2];
+            t[3 * std::size_t(W) + 2] = t[3 * std::size_t(W) - 1];
+            // Horizontal pass: the intermediate column and weight of every output pixel, kept as
+            // the column's distance from the pixel, which stays the same over long runs.
+            std::int64_t X = std::llround((p * (0 - cx) - q * ry + m.tx + cx) * kOne);
+            for (int x = 0; x < W; ++x, X += dX) {
+                unsigned f;
+                int i;
+                tap(X, W - 1, i, f);
+                index[std::size_t(x)] = i - x;
+                w[3 * std::size_t(x)] = w[3 * std::size_t(x) + 1] = w[3 * std::size_t(x) + 2] = std::uint8_t(f);
+            }
+            std::uint8_t* o = spare.row(y);
+            for (int x = 0; x < W;) {
+                int e = x + 1;
+                while (e < W && index[std::size_t(e)] == index[std::size_t(x)]) ++e;
+                const std::uint8_t* a = t.data() + 3 * std::ptrdiff_t(x + index[std::size_t(x)]);
+                blendbytes(a, a + 3, w.data() + 3 * std::size_t(x), o + 3 * std::size_t(x), 3 * std::size_t(e - x));
+                x = e;
             }
         }
     });
