@@ -8,6 +8,7 @@
 #include "align_support.h"
 #include "engine/align.h"
 #include "engine/align_transform.h"
+#include "engine/sample_series.h"
 #include "engine/stacking.h"
 #include "stacking_support.h"
 
@@ -189,4 +190,45 @@ TEST(PreciseAlignment, MenuOperationWritesAnUnalignableFrameAsItIsAndAlignsTheNe
     // The others line up with the middle frame.
     for (const char* name : {"xyf2.jpg", "xyf4.jpg", "xyf5.jpg"})
         EXPECT_LT(cornerMisfit(files.files.at("xyf3.jpg"), files.files.at(name)), 0.35) << name;
+}
+
+TEST(PreciseAlignment, FollowsTheSampleSeriesOfADriftingNoisyCamera)
+{
+    SampleSeriesSettings set;
+    set.width = 640;
+    set.height = 480;
+    set.frames = 4;
+    set.drift_x = 2.5;
+    set.drift_y = -1.5;
+    set.shake = 3;
+    set.drift_scale = 0.003;
+    set.drift_degrees = 0.2;
+    set.noise = 3;
+    const SampleScene scene = rendersamplescene(set);
+    // Frame 3 (the bottom one, processed first) is the reference; each frame above is aligned
+    // to the one aligned before it, and must land where the camera truly saw it: within a
+    // fifth of a pixel on frames this small and blurred (bench_align_quality measures larger
+    // ones), where the classic method's whole pixels miss by one to three.
+    AlignState st = preciseState(true, true);
+    Image reference = sampleframe(scene, 3);
+    const SamplePose base = samplepose(scene, 3);
+    for (int k = 2; k >= 0; --k) {
+        Image frame = sampleframe(scene, k);
+        alignimage(st, reference, frame, false);
+        ASSERT_FALSE(st.unaligned) << st.unaligned_reason;
+        const SamplePose pose = samplepose(scene, k);
+        const double cx = (set.width - 1) / 2.0, cy = (set.height - 1) / 2.0;
+        for (double fy : {0.1, 0.9})
+            for (double fx : {0.1, 0.9}) {
+                const double px = fx * set.width, py = fy * set.height;
+                double sx, sy, tx, ty;
+                base.scenepoint(set.width, set.height, px, py, sx, sy);
+                pose.framepoint(set.width, set.height, sx, sy, tx, ty);
+                const Similarity& m = st.last;
+                const double x = (1 + m.a) * (px - cx) - m.b * (py - cy) + m.tx + cx;
+                const double y = m.b * (px - cx) + (1 + m.a) * (py - cy) + m.ty + cy;
+                EXPECT_LT(std::hypot(x - tx, y - ty), 0.2) << "frame " << k;
+            }
+        reference = frame;
+    }
 }
