@@ -462,7 +462,8 @@ void warpframe(Image& image, const Similarity& m, Image& spare, int threads)
     const std::size_t stride = image.stride();
     forbands(0, H, BandSettings{threads, 32}, [=, &spare](int begin, int end) {
         std::vector<int> index(std::size_t(W) + 1);
-        std::vector<std::uint8_t> w(3 * std::size_t(W)), t(3 * std::size_t(W) + 3);
+        std::vector<int> columnOffset(static_cast<std::size_t>(W));
+        std::vector<std::uint8_t> w(3 * std::size_t(W)), wx(3 * std::size_t(W)), t(3 * std::size_t(W) + 3);
         for (int y = begin; y < end; ++y) {
             const double ry = y - cy;
             // Vertical pass: the source rows and weight of every column.
@@ -493,20 +494,23 @@ void warpframe(Image& image, const Similarity& m, Image& spare, int threads)
             t[3 * std::size_t(W) + 2] = t[3 * std::size_t(W) - 1];
             // Horizontal pass: the intermediate column and weight of every output pixel, kept as
             // the column's distance from the pixel, which stays the same over long runs.
+            // Without rotation they are the same for every row.
             std::int64_t X = std::llround((p * (0 - cx) - q * ry + m.tx + cx) * kOne);
-            for (int x = 0; x < W; ++x, X += dX) {
-                unsigned f;
-                int i;
-                tap(X, W - 1, i, f);
-                index[std::size_t(x)] = i - x;
-                w[3 * std::size_t(x)] = w[3 * std::size_t(x) + 1] = w[3 * std::size_t(x) + 2] = std::uint8_t(f);
+            if (dYa != 0 || y == begin) {
+                for (int x = 0; x < W; ++x, X += dX) {
+                    unsigned f;
+                    int i;
+                    tap(X, W - 1, i, f);
+                    columnOffset[std::size_t(x)] = i - x;
+                    wx[3 * std::size_t(x)] = wx[3 * std::size_t(x) + 1] = wx[3 * std::size_t(x) + 2] = std::uint8_t(f);
+                }
             }
             std::uint8_t* o = spare.row(y);
             for (int x = 0; x < W;) {
                 int e = x + 1;
-                while (e < W && index[std::size_t(e)] == index[std::size_t(x)]) ++e;
-                const std::uint8_t* a = t.data() + 3 * std::ptrdiff_t(x + index[std::size_t(x)]);
-                blendbytes(a, a + 3, w.data() + 3 * std::size_t(x), o + 3 * std::size_t(x), 3 * std::size_t(e - x));
+                while (e < W && columnOffset[std::size_t(e)] == columnOffset[std::size_t(x)]) ++e;
+                const std::uint8_t* a = t.data() + 3 * std::ptrdiff_t(x + columnOffset[std::size_t(x)]);
+                blendbytes(a, a + 3, wx.data() + 3 * std::size_t(x), o + 3 * std::size_t(x), 3 * std::size_t(e - x));
                 x = e;
             }
         }
