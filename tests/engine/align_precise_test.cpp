@@ -232,3 +232,14 @@ TEST(PreciseAlignment, FollowsTheSampleSeriesOfADriftingNoisyCamera)
         reference = frame;
     }
 }
+
+TEST(PreciseAlignment, WarpframeGivesTheSameBytesOnAnyThreadCount)
+{
+    const Image frame = renderFrame(200, 150, {});
+    for (const Similarity& m : {Similarity{0.003, 0.002, 1.7, -2.2}, Similarity{-0.004, 0, 0.6, 3.1}}) {
+        Image one = frame, three = frame, spare;
+        warpframe(one, m, spare, 1);
+        warpframe(three, m, spare, 3);
+        EXPECT_TRUE(one == three);
+    }
+}
