@@ -80,4 +80,36 @@ QString readSiteAddress(const QString& settingsPath)
     return {};
 }
 
+AlignMethod readAlignMethod(const QString& settingsPath)
+{
+    for (const QByteArray& raw : linesBelowFirst(settingsPath).split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith("align=")) return line.mid(6).trimmed() == "precise" ? AlignMethod::Precise : AlignMethod::Classic;
+    }
+    return AlignMethod::Classic;
+}
+
+bool writeSetting(const QString& settingsPath, const QString& key, const QString& value)
+{
+    QByteArray first;
+    {
+        QFile f(settingsPath);
+        if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            const QByteArray all = f.readAll();
+            const qsizetype end = all.indexOf('\n');
+            first = end < 0 ? all : all.left(end);
+        }
+    }
+    const QByteArray prefix = key.toUtf8() + '=';
+    QByteArray text = first + '\n';
+    for (const QByteArray& line : linesBelowFirst(settingsPath).split('\n'))
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(prefix)) text += line + '\n';
+    text += prefix + value.toUtf8() + '\n';
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    QSaveFile f(settingsPath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+    if (f.write(text) != text.size()) return false;
+    return f.commit();
+}
+
 }  // namespace veltran

@@ -1,9 +1,12 @@
 // The remembered settings in "veltran.ini": the last image folder on its first line, and
-// lines "key=value" below it that the user may add by hand ("threads=N": the threads a stacking
-// run works on, 0 or none for every core; "site=ADDRESS": the program's web site).
+// lines "key=value" below it: "threads=N" (the threads a stacking run works on, 0 or none for
+// every core; added by hand), "site=ADDRESS" (the program's web site; added by hand) and
+// "align=classic|precise" (the Options menu's "[Alignment]").
 #pragma once
 
 #include <QString>
+
+#include "engine/workspace.h"
 
 namespace veltran {
 
@@ -24,5 +27,12 @@ int readThreads(const QString& settingsPath);
 
 // The "site=ADDRESS" line's address, or empty when there is none.
 QString readSiteAddress(const QString& settingsPath);
+
+// The "align=" line: precise for "align=precise", classic otherwise.
+AlignMethod readAlignMethod(const QString& settingsPath);
+
+// Sets the "key=value" line below the first line (replacing one with the same key), keeping
+// the others. Returns false when the file cannot be written.
+bool writeSetting(const QString& settingsPath, const QString& key, const QString& value);
 
 }  // namespace veltran

@@ -262,6 +262,19 @@ void TForm1::buildOptionsMenu(QMenu* options)
                     {"RotationOff", "Off", "[Correct rotation w/ alignment]= Off", set(ws.correct_rotation, false),
                      true}});
 
+    // The alignment method is remembered in veltran.ini. Another method makes other frames,
+    // so the stacks of the last run are not reused.
+    auto method = [this, &ws](AlignMethod m) {
+        return [this, &ws, m]() {
+            ws.align_method = m;
+            ws.stack_prepared = false;
+            writeSetting(settingsPath_, "align", m == AlignMethod::Precise ? "precise" : "classic");
+        };
+    };
+    addChoiceGroup(options, "Alignment1", "[Alignment]= Classic", true,
+                   {{"AlignClassic1", "Classic", "[Alignment]= Classic", method(AlignMethod::Classic), true},
+                    {"AlignPrecise1", "Precise", "[Alignment]= Precise", method(AlignMethod::Precise)}});
+
     addChoiceGroup(options, "Croppingratio1", "[Cropping ratio width:height]= Manual", true,
                    {{"CropManual1", "Manual", "[Cropping ratio width:height]= Manual", set(ws.crop_ratio, 0), true},
                     {"Crop11", "Fixed 1:1", "[Cropping ratio width:height]= 1:1", set(ws.crop_ratio, 1)},
@@ -327,6 +340,11 @@ void TForm1::formCreate(const StartOptions& options)
     settingsPath_ = options.settings_path.isEmpty() ? defaultSettingsPath() : options.settings_path;
     ws_.current_folder = readLastFolder(settingsPath_).toStdString();
     ws_.threads = readThreads(settingsPath_);
+    if (readAlignMethod(settingsPath_) == AlignMethod::Precise) {
+        ws_.align_method = AlignMethod::Precise;
+        action("AlignPrecise1")->setChecked(true);
+        action("Alignment1")->setText("[Alignment]= Precise");
+    }
     ws_.last_save_folder = ws_.current_folder;
 
     // 6. The command line.

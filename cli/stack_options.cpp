@@ -46,6 +46,9 @@ const char* const kUsage =
     "                        middle file as xy + its name, and stack nothing\n"
     "  --rotation            alignment corrects rotation too\n"
     "  --no-resize           alignment leaves the scale alone\n"
+    "  --align-method M      classic (default): whole-pixel steps found at half size; precise:\n"
+    "                        a sub-pixel fit of shift, scale and rotation, frames resampled\n"
+    "                        once (results named _alp1/_alp2 instead of _al1/_al2)\n"
     "\n"
     "3D views of the stack (the 3D dialog's Go, on the result just made):\n"
     "  --view3d              make a 3D view or stereo picture; its settings follow\n"
@@ -232,6 +235,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     View3DSettings view;
     bool view3dAsked = false, view3dOptions = false;
     bool targetSet = false;
+    bool alignMethodSet = false;
     std::string focusOption;  // the first option that only focus stacking reads
     std::string batchOption;  // the first option that only the subfolder batch reads
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -313,6 +317,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--no-resize") {
             flag();
             cl.no_resize = true;
+        } else if (arg == "--align-method") {
+            const std::string m = next();
+            if (m != "classic" && m != "precise") throw UsageError("--align-method is classic or precise, not \"" + m + "\"");
+            cl.align_method = m == "precise" ? AlignMethod::Precise : AlignMethod::Classic;
+            alignMethodSet = true;
         } else if (arg == "--threads") {
             cl.threads = integer(arg, next(), 1, 256);
         } else if (arg == "--slow") {
@@ -517,6 +526,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         if (cl.list_subfolders && (cl.only || cl.jobs > 1)) throw UsageError("--list stacks nothing; it takes no --only or --jobs");
         if ((cl.rotation || cl.no_resize) && !cl.stacking.align)
             throw UsageError("--rotation and --no-resize go with --align");
+        if (alignMethodSet && !cl.stacking.align) throw UsageError("--align-method goes with --align");
         return cl;
     }
     if (view3dOptions && !view3dAsked) throw UsageError("the 3D view options go with --view3d");
@@ -548,6 +558,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     if (cl.align_only && cl.stacking.align) throw UsageError("--align and --align-only exclude each other");
     if ((cl.rotation || cl.no_resize) && !cl.align_only && !cl.stacking.align)
         throw UsageError("--rotation and --no-resize go with --align or --align-only");
+    if (alignMethodSet && !cl.align_only && !cl.stacking.align)
+        throw UsageError("--align-method goes with --align or --align-only");
     if (cl.colour && cl.files.size() == 1) return cl;  // colour-based stacking takes one file too
     if (cl.files.size() < 2) {
         if (cl.files.empty()) throw UsageError(cl.align_only ? "no files to align (see --help)" : "no files to stack (see --help)");

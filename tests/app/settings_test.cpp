@@ -67,3 +67,21 @@ TEST(Settings, WritingTheFolderKeepsTheLinesBelowIt)
     ASSERT_TRUE(writeLastFolder(fresh, "/photos/"));
     EXPECT_EQ(textOf(fresh), "/photos/\n");
 }
+
+TEST(Settings, TheAlignmentMethodIsWrittenBelowTheFolderAndReadBack)
+{
+    QTemporaryDir dir;
+    const QString path = withText(dir, "/photos/\nthreads=2\nalign=classic\n");
+    EXPECT_EQ(readAlignMethod(path), AlignMethod::Classic);
+    ASSERT_TRUE(writeSetting(path, "align", "precise"));
+    EXPECT_EQ(textOf(path), "/photos/\nthreads=2\nalign=precise\n");
+    EXPECT_EQ(readAlignMethod(path), AlignMethod::Precise);
+    EXPECT_EQ(readLastFolder(path), "/photos/");
+
+    // No file yet: an empty folder line above the setting.
+    const QString fresh = dir.path() + "/sub/veltran.ini";
+    EXPECT_EQ(readAlignMethod(fresh), AlignMethod::Classic);
+    ASSERT_TRUE(writeSetting(fresh, "align", "precise"));
+    EXPECT_EQ(textOf(fresh), "\nalign=precise\n");
+    EXPECT_EQ(readLastFolder(fresh), "");
+}
