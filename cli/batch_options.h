@@ -29,6 +29,7 @@ struct BatchCommandLine {
     // from the first file (white-balance --target auto).
     std::optional<std::uint32_t> target;
     bool target_auto = false;
+    bool strip_metadata = false;      // --strip-metadata: new files without camera data
 };
 
 // Reads the arguments (without the program name); throws UsageError.
