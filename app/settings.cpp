@@ -57,17 +57,41 @@ bool writeLastFolder(const QString& settingsPath, const QString& folder)
     return f.commit();
 }
 
-int readThreads(const QString& settingsPath)
+namespace {
+
+// The value of the first "key=" line below the first line; empty when there is none.
+QByteArray settingValue(const QString& settingsPath, const QByteArray& key)
 {
     const QList<QByteArray> lines = linesBelowFirst(settingsPath).split('\n');
     for (const QByteArray& raw : lines) {
         const QByteArray line = raw.trimmed();
-        if (!line.startsWith("threads=")) continue;
-        bool ok = false;
-        const int n = line.mid(8).trimmed().toInt(&ok);
-        return ok && n >= 1 && n <= 256 ? n : 0;
+        if (line.startsWith(key + "=")) return line.mid(key.size() + 1).trimmed();
     }
-    return 0;
+    return {};
+}
+
+}  // namespace
+
+int readThreads(const QString& settingsPath)
+{
+    bool ok = false;
+    const int n = settingValue(settingsPath, "threads").toInt(&ok);
+    return ok && n >= 1 && n <= 256 ? n : 0;
+}
+
+bool readStripMetadata(const QString& settingsPath) { return settingValue(settingsPath, "metadata") == "strip"; }
+
+bool writeStripMetadata(const QString& settingsPath, bool strip)
+{
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
+    QByteArray text = readLastFolder(settingsPath).toUtf8() + '\n';
+    for (const QByteArray& line : linesBelowFirst(settingsPath).split('\n'))
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith("metadata=")) text += line + '\n';
+    text += strip ? "metadata=strip\n" : "metadata=keep\n";
+    QSaveFile f(settingsPath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+    if (f.write(text) != text.size()) return false;
+    return f.commit();
 }
 
 }  // namespace veltran

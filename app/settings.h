@@ -1,6 +1,7 @@
 // The remembered settings in "veltran.ini": the last image folder on its first line, and
 // lines "key=value" below it that the user may add by hand ("threads=N": the threads a stacking
-// run works on, 0 or none for every core).
+// run works on, 0 or none for every core) or that an option writes ("metadata=strip": results
+// are written without the camera data of their frames).
 #pragma once
 
 #include <QString>
@@ -21,5 +22,11 @@ bool writeLastFolder(const QString& settingsPath, const QString& folder);
 // The "threads=N" line's N (1..256); 0 (every core) when there is no such line or its number
 // is not one of those.
 int readThreads(const QString& settingsPath);
+
+// Whether the file holds "metadata=strip".
+bool readStripMetadata(const QString& settingsPath);
+// Sets the "metadata=" line ("strip" or "keep"), keeping every other line. False when the file
+// cannot be written.
+bool writeStripMetadata(const QString& settingsPath, bool strip);
 
 }  // namespace veltran

@@ -406,6 +406,12 @@ StackHooks panelHooks(const StackingPanelHost& host)
     return h;
 }
 
+void tellMetadataNote(Workspace& ws)
+{
+    const std::string note = metadatanote(ws);
+    if (!note.empty()) toolkit::information(QString::fromStdString(note));
+}
+
 StackHooks StackingPanel::hooks() { return panelHooks(host_); }
 
 StackOutcome StackingPanel::runMarked()
@@ -447,6 +453,7 @@ void StackingPanel::BnGoStackClick()
     toolkit::runCommand([&] { outcome = runMarked(); });
     if (!outcome.left_out.empty())
         toolkit::showMessage({toolkit::Icon::Warning, toolkit::Buttons::Ok, QString::fromStdString(outcome.message())});
+    tellMetadataNote(ws_);
 }
 
 }  // namespace veltran

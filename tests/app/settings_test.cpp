@@ -67,3 +67,18 @@ TEST(Settings, WritingTheFolderKeepsTheLinesBelowIt)
     ASSERT_TRUE(writeLastFolder(fresh, "/photos/"));
     EXPECT_EQ(textOf(fresh), "/photos/\n");
 }
+
+TEST(Settings, TheMetadataLineIsReplacedAndTheOthersKept)
+{
+    QTemporaryDir dir;
+    const QString path = withText(dir, "/photos/\nthreads=2\nmetadata=keep\n");
+    EXPECT_FALSE(readStripMetadata(path));
+    ASSERT_TRUE(writeStripMetadata(path, true));
+    EXPECT_EQ(textOf(path), "/photos/\nthreads=2\nmetadata=strip\n");
+    EXPECT_TRUE(readStripMetadata(path));
+
+    const QString fresh = dir.path() + "/sub/veltran.ini";
+    ASSERT_TRUE(writeStripMetadata(fresh, true));
+    EXPECT_EQ(textOf(fresh), "\nmetadata=strip\n");
+    EXPECT_EQ(readLastFolder(fresh), "");
+}

@@ -248,3 +248,25 @@ TEST(Closing, ExitStopsTimersAndFreesWorkingImages)
     EXPECT_FALSE(s.main()->isVisible());
     EXPECT_TRUE(s.ws.bmp_result.empty());
 }
+
+TEST(Options, TheCameraDataSettingIsKeptInTheSettingsFile)
+{
+    Started s;
+    s.start({}, "/photos/");
+    TForm1* m = s.main();
+    EXPECT_EQ(m->action("Cameradata1")->text(), "[Camera data in results]= Kept");
+    EXPECT_FALSE(s.ws.strip_metadata);
+    m->action("Cameradata1")->trigger();
+    EXPECT_EQ(m->action("Cameradata1")->text(), "[Camera data in results]= Stripped");
+    EXPECT_TRUE(s.ws.strip_metadata);
+
+    // The next start begins stripped, and the folder line is still there.
+    Started next;
+    const QString ini = s.dir.path() + "/veltran.ini";
+    next.windows = createWindows(next.ws, {ini, {}});
+    EXPECT_TRUE(next.ws.strip_metadata);
+    EXPECT_EQ(next.main()->action("Cameradata1")->text(), "[Camera data in results]= Stripped");
+    EXPECT_EQ(readLastFolder(ini), "/photos/");
+    next.main()->action("Cameradata1")->trigger();
+    EXPECT_FALSE(readStripMetadata(ini));
+}
