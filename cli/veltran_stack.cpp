@@ -65,6 +65,7 @@ int alignFiles(Workspace& ws, std::vector<std::string>& list, const StackHooks& 
     AlignHooks align;
     align.load = hooks.load;
     align.save = hooks.save;
+    align.source_metadata = hooks.source_metadata;
     AlignOutcome out;
     try {
         out = Autoadjustxypositions1Click(ws, list, align);

@@ -1,5 +1,5 @@
 // The camera data of the first frame in the files the headless programs write: stacks,
-// colour stacks, means and enhanced copies carry it, --strip-metadata leaves it out, and a
+// colour stacks and means carry it, enhanced and aligned copies their own frame's, --strip-metadata leaves it out, and a
 // source whose EXIF block is damaged still gives its results, with one note on stderr.
 #include <gtest/gtest.h>
 
@@ -59,6 +59,7 @@ TEST_F(CarriedByTheProgram, EveryKindOfResultCarriesTheFirstFramesData)
         {"colour stack", false, "--method colour --target 200,200,200 --format png", "vncol_r200_g200_b200.png"},
         {"mean", false, "--method average --format jpg", "vnmean.jpg"},
         {"enhanced copy", true, "enhance --gamma 1.2 --format jpg", "enhsample_01.jpg"},
+        {"aligned copy", false, "--align-only --format jpg", "xysample_01.jpg"},
     };
     const std::string files = cameraSeries();
     for (const auto& c : cases) {
@@ -73,6 +74,10 @@ TEST_F(CarriedByTheProgram, EveryKindOfResultCarriesTheFirstFramesData)
         EXPECT_EQ(d.icc, testIccProfile());
         EXPECT_EQ(r.err.find("camera data"), std::string::npos) << r.err;
     }
+    // Copies made frame by frame carry their own frame's data: only the first has a profile.
+    EXPECT_EQ(readCarried(path("xysample_02.jpg"))["Exif.Image.Make"], kCameraMake);
+    EXPECT_TRUE(readCarried(path("xysample_02.jpg")).icc.empty());
+    EXPECT_TRUE(readCarried(path("enhsample_02.jpg")).icc.empty());
 }
 
 TEST_F(CarriedByTheProgram, StripMetadataAndADamagedSource)
