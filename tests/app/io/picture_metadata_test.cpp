@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/io/file_access.h"
+#include "app/io/image_decoder.h"
 #include "app/io/imagefiles.h"
 #include "app/io/picture_metadata.h"
 #include "io_test_support.h"
@@ -64,6 +65,15 @@ TEST_F(CarriedMetadata, EveryKindOfSourceGivesItsDataToJpegAndPngResults)
             EXPECT_EQ(c.icc, testIccProfile());
         }
     }
+}
+
+TEST_F(CarriedMetadata, TiffPixelsComeInStoredOrderWhateverTheOrientationTag)
+{
+    const auto sample = [](int x, int y, int c) { return unsigned(x * 5 + y * 3 + c * 40); };
+    const Image stored = decodePicture(makeTiff(folder.file("plain.tif"), 12, 8, {}, sample), "plain.tif");
+    // withCameraData tags the file as turned (orientation 6); reading must not act on it.
+    const Bytes turned = withCameraData(makeTiff(folder.file("turned.tif"), 12, 8, {}, sample), {});
+    EXPECT_EQ(decodePicture(turned, "turned.tif"), stored);
 }
 
 TEST_F(CarriedMetadata, ExiftoolReadsTheCarriedData)
