@@ -20,7 +20,7 @@ struct CarriedMetadata : ::testing::Test {
     Workspace ws;
     void SetUp() override { ws.current_folder = folder.path(); }
 
-    // A camera file of the given kind ("jpg", "png", "tif") in the folder.
+    // A camera file of the given kind ("jpg", "png", "tif", "dng") in the folder.
     std::string cameraFile(const std::string& kind)
     {
         const Image picture = patternPicture(48, 32);
@@ -30,6 +30,8 @@ struct CarriedMetadata : ::testing::Test {
         if (kind == "png") file = encodePng(picture, icc);
         if (kind == "tif")
             file = makeTiff(folder.file("scratch.tif"), 48, 32, {}, [](int x, int y, int c) { return unsigned(x * 3 + y + c); });
+        if (kind == "dng")
+            file = makeDng(folder.file("scratch.dng"), 48, 32, [](int x, int y) { return unsigned(x * 300 + y * 200); });
         const std::string name = "frame." + kind;
         writeBytes(folder.file(name), withCameraData(file, encodeJpeg(patternPicture(8, 8))));
         return name;
@@ -40,7 +42,7 @@ struct CarriedMetadata : ::testing::Test {
 
 TEST_F(CarriedMetadata, EveryKindOfSourceGivesItsDataToJpegAndPngResults)
 {
-    for (const char* source : {"jpg", "png", "tif"}) {
+    for (const char* source : {"jpg", "png", "tif", "dng"}) {
         for (const char* format : {".jpg", ".png"}) {
             SCOPED_TRACE(std::string(source) + " into " + format);
             const std::string name = cameraFile(source);
@@ -60,6 +62,7 @@ TEST_F(CarriedMetadata, EveryKindOfSourceGivesItsDataToJpegAndPngResults)
             EXPECT_EQ(c["Exif.Photo.PixelYDimension"], "20");
             EXPECT_FALSE(c.has("Exif.Thumbnail.JPEGInterchangeFormat"));  // the source's thumbnail
             EXPECT_FALSE(c.has("Exif.Image.StripOffsets"));
+            EXPECT_FALSE(c.has("Exif.Image.DNGVersion"));  // a JPEG or PNG file is no raw file
             EXPECT_EQ(c["Iptc.Application2.Keywords"], "focus");
             EXPECT_EQ(c["Xmp.dc.title"], "lang=\"x-default\" Beetle");
             EXPECT_EQ(c.icc, testIccProfile());
