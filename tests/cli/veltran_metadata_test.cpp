@@ -1,5 +1,6 @@
 // The camera data of the first frame in the files the headless programs write: stacks,
-// colour stacks and means carry it, enhanced and aligned copies their own frame's, --strip-metadata leaves it out, and a
+// colour stacks and means carry it, copies made frame by frame (enhanced, aligned, brightness,
+// intermediate) their own frame's, --strip-metadata leaves it out, and a
 // source whose EXIF block is damaged still gives its results, with one note on stderr.
 #include <gtest/gtest.h>
 
@@ -60,6 +61,8 @@ TEST_F(CarriedByTheProgram, EveryKindOfResultCarriesTheFirstFramesData)
         {"mean", false, "--method average --format jpg", "vnmean.jpg"},
         {"enhanced copy", true, "enhance --gamma 1.2 --format jpg", "enhsample_01.jpg"},
         {"aligned copy", false, "--align-only --format jpg", "xysample_01.jpg"},
+        {"brightness copy", true, "brightness --format jpg", "bysample_01.jpg"},
+        {"intermediate frame", true, "intermediate --format jpg", "sample_01i.jpg"},
     };
     const std::string files = cameraSeries();
     for (const auto& c : cases) {
@@ -77,7 +80,10 @@ TEST_F(CarriedByTheProgram, EveryKindOfResultCarriesTheFirstFramesData)
     // Copies made frame by frame carry their own frame's data: only the first has a profile.
     EXPECT_EQ(readCarried(path("xysample_02.jpg"))["Exif.Image.Make"], kCameraMake);
     EXPECT_TRUE(readCarried(path("xysample_02.jpg")).icc.empty());
-    EXPECT_TRUE(readCarried(path("enhsample_02.jpg")).icc.empty());
+    for (const char* copy : {"enhsample_02.jpg", "bysample_02.jpg", "sample_02i.jpg"}) {
+        EXPECT_EQ(readCarried(path(copy))["Exif.Image.Make"], kCameraMake) << copy;
+        EXPECT_TRUE(readCarried(path(copy)).icc.empty()) << copy;
+    }
 }
 
 TEST_F(CarriedByTheProgram, StripMetadataAndADamagedSource)
