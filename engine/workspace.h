@@ -63,7 +63,8 @@ struct Workspace {
     // marked frame of the last series run, or of the picture last read for a single one.
     PictureMetadata source_metadata;
     bool strip_metadata = false;      // generated pictures are written without any of it
-    bool metadata_problem_told = false;  // source_metadata.problem has been shown once
+    // Names the first source of the run whose data could not be read, until it has been shown.
+    std::string metadata_note;
 
     // --- Windows and display.
     double image_zoom = 100.0;   // percent

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 #include "app/io/file_access.h"
 #include "app/io/image_decoder.h"
@@ -76,18 +77,14 @@ void savejpg(Workspace& ws, const Image& image, const std::string& name)
 
 void takesourcemetadata(Workspace& ws, const std::string& path)
 {
-    ws.metadata_problem_told = false;
     ws.source_metadata = ws.strip_metadata ? PictureMetadata::from(bareName(path)) : readPictureMetadataFile(path);
+    const PictureMetadata& m = ws.source_metadata;
+    if (!m.problem.empty() && ws.metadata_note.empty())
+        ws.metadata_note = "The camera data of " + m.source + " cannot be read (" + m.problem +
+                           "), so the pictures made from it are written without camera data.";
 }
 
-std::string metadatanote(Workspace& ws)
-{
-    const PictureMetadata& m = ws.source_metadata;
-    if (ws.strip_metadata || m.problem.empty() || ws.metadata_problem_told) return {};
-    ws.metadata_problem_told = true;
-    return "The camera data of " + m.source + " cannot be read (" + m.problem +
-           "), so the pictures made from it are written without camera data.";
-}
+std::string metadatanote(Workspace& ws) { return std::exchange(ws.metadata_note, std::string()); }
 
 bool dateida(const std::string& full, const std::function<bool()>& askOverwrite)
 {

@@ -32,8 +32,8 @@ void savejpg(Workspace& ws, const Image& image, const std::string& name);
 // data savejpg puts into the JPEG and PNG files it writes (nothing while ws.strip_metadata).
 // Data that cannot be read leaves the files without any; metadatanote then says why.
 void takesourcemetadata(Workspace& ws, const std::string& path);
-// "The camera data of NAME cannot be read (why), so ..." the first time it is asked after
-// takesourcemetadata found the data unreadable; empty otherwise.
+// "The camera data of NAME cannot be read (why), so ..." naming the first source whose data
+// takesourcemetadata found unreadable since the last call; empty otherwise.
 std::string metadatanote(Workspace& ws);
 
 // True when the caller must not write `full`: the file exists and `askOverwrite` (the question

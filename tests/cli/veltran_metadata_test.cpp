@@ -106,4 +106,13 @@ TEST_F(CarriedByTheProgram, StripMetadataAndADamagedSource)
     const std::string note = "veltran-stack: The camera data of sample_01.jpg cannot be read (";
     EXPECT_EQ(r.err.rfind(note, 0), 0u) << r.err;
     EXPECT_EQ(r.err.find(note, 1), std::string::npos) << r.err;  // said once for both files
+
+    // Frame by frame: the damaged frame's copy goes without, the others keep theirs, one note.
+    r = batch("enhance --gamma 1.2 --format jpg" + files);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(readCarried(path("enhsample_01.jpg")).fields.empty());
+    EXPECT_EQ(readCarried(path("enhsample_02.jpg"))["Exif.Image.Make"], kCameraMake);
+    const std::string batchNote = "veltran-batch: The camera data of sample_01.jpg cannot be read (";
+    EXPECT_NE(r.err.find(batchNote), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("cannot be read", r.err.find(batchNote) + batchNote.size()), std::string::npos) << r.err;
 }
