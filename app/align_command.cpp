@@ -50,7 +50,7 @@ AlignOutcome Autoadjustxypositions1Click(Workspace& ws, ImageList& list, TForm4&
     const AlignOutcome outcome = Autoadjustxypositions1Click(ws, entries, hooks);
     if (!outcome.ran) return outcome;
     list.refreshCaption();
-    if (!outcome.left_out.empty())
+    if (!outcome.message().empty())
         toolkit::showMessage({toolkit::Icon::Warning, toolkit::Buttons::Ok, QString::fromStdString(outcome.message())});
     return outcome;
 }

@@ -1,6 +1,8 @@
 // The result window: menu, zoom, flip view, synopsis, copying and the clicks on its picture.
 #include "app/result_window.h"
 
+#include <QMovie>
+
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -150,6 +152,7 @@ void TForm4::buildMenu()
 
 void TForm4::showPicture(const Image& image)
 {
+    stopAnimation();
     picture_ = image;
     pictureChanged();
 }
@@ -161,6 +164,34 @@ void TForm4::pictureChanged()
     grosskleinr();
     Image0->update();
 }
+
+void TForm4::playAnimation(const QString& path, int speed)
+{
+    stopAnimation();
+    movie_ = new QMovie(path, QByteArray(), this);
+    movie_->setSpeed(std::max(speed, 1));
+    connect(movie_, &QMovie::frameChanged, this, [this] {
+        const bool sizeChanged = picture_.width() != movie_->currentImage().width() ||
+                                 picture_.height() != movie_->currentImage().height();
+        picture_ = toolkit::fromQImage(movie_->currentImage());
+        if (sizeChanged)
+            pictureChanged();
+        else
+            Image0->update();
+    });
+    show();
+    movie_->start();
+}
+
+void TForm4::stopAnimation()
+{
+    if (!movie_) return;
+    movie_->stop();
+    movie_->deleteLater();
+    movie_ = nullptr;
+}
+
+bool TForm4::animationRunning() const { return movie_ && movie_->state() == QMovie::Running; }
 
 void TForm4::setImage1Visible(bool visible)
 {

@@ -11,6 +11,7 @@
 
 class QAction;
 class QMenu;
+class QMovie;
 class QScrollArea;
 
 namespace veltran {
@@ -68,13 +69,23 @@ public:
 
     // --- The picture shown.
     const Image& picture() const { return picture_; }
-    // For operations that change the picture in place; call pictureChanged() afterwards.
-    Image& picture() { return picture_; }
+    // For operations that change the picture in place; call pictureChanged() afterwards. A
+    // running animation stops.
+    Image& picture()
+    {
+        stopAnimation();
+        return picture_;
+    }
     // The picture becomes a copy of `image`, displayed at the zoom.
     void showPicture(const Image& image);
     void pictureChanged();
     // Only picture pixels x0 … x1 − 1, y0 … y1 − 1 changed (a brush stroke).
     void pictureChanged(int x0, int y0, int x1, int y1);
+    // Plays an animated GIF file at `speed` percent of its own pace; each frame becomes the
+    // picture shown. Any other picture shown ends it.
+    void playAnimation(const QString& path, int speed);
+    void stopAnimation();
+    bool animationRunning() const;
     // Image1's picture.
     Image& picture1() { return picture1_; }
     void setImage1Visible(bool visible);
@@ -150,6 +161,7 @@ private:
     QWidget* canvas_ = nullptr;
     Image picture_;
     Image picture1_;
+    QMovie* movie_ = nullptr;
     bool firstActivation_ = true;
 };
 

@@ -57,37 +57,64 @@ bool writeLastFolder(const QString& settingsPath, const QString& folder)
     return f.commit();
 }
 
-namespace {
-
-// The value of the first "key=" line below the first line; empty when there is none.
-QByteArray settingValue(const QString& settingsPath, const QByteArray& key)
+int readThreads(const QString& settingsPath)
 {
     const QList<QByteArray> lines = linesBelowFirst(settingsPath).split('\n');
     for (const QByteArray& raw : lines) {
         const QByteArray line = raw.trimmed();
-        if (line.startsWith(key + "=")) return line.mid(key.size() + 1).trimmed();
+        if (!line.startsWith("threads=")) continue;
+        bool ok = false;
+        const int n = line.mid(8).trimmed().toInt(&ok);
+        return ok && n >= 1 && n <= 256 ? n : 0;
+    }
+    return 0;
+}
+
+bool readStripMetadata(const QString& settingsPath)
+{
+    for (const QByteArray& raw : linesBelowFirst(settingsPath).split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith("metadata=")) return line.mid(9).trimmed() == "strip";
+    }
+    return false;
+}
+
+QString readSiteAddress(const QString& settingsPath)
+{
+    const QList<QByteArray> lines = linesBelowFirst(settingsPath).split('\n');
+    for (const QByteArray& raw : lines) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith("site=")) return QString::fromUtf8(line.mid(5).trimmed());
     }
     return {};
 }
 
-}  // namespace
-
-int readThreads(const QString& settingsPath)
+AlignMethod readAlignMethod(const QString& settingsPath)
 {
-    bool ok = false;
-    const int n = settingValue(settingsPath, "threads").toInt(&ok);
-    return ok && n >= 1 && n <= 256 ? n : 0;
+    for (const QByteArray& raw : linesBelowFirst(settingsPath).split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith("align=")) return line.mid(6).trimmed() == "precise" ? AlignMethod::Precise : AlignMethod::Classic;
+    }
+    return AlignMethod::Classic;
 }
 
-bool readStripMetadata(const QString& settingsPath) { return settingValue(settingsPath, "metadata") == "strip"; }
-
-bool writeStripMetadata(const QString& settingsPath, bool strip)
+bool writeSetting(const QString& settingsPath, const QString& key, const QString& value)
 {
-    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
-    QByteArray text = readLastFolder(settingsPath).toUtf8() + '\n';
+    QByteArray first;
+    {
+        QFile f(settingsPath);
+        if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            const QByteArray all = f.readAll();
+            const qsizetype end = all.indexOf('\n');
+            first = end < 0 ? all : all.left(end);
+        }
+    }
+    const QByteArray prefix = key.toUtf8() + '=';
+    QByteArray text = first + '\n';
     for (const QByteArray& line : linesBelowFirst(settingsPath).split('\n'))
-        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith("metadata=")) text += line + '\n';
-    text += strip ? "metadata=strip\n" : "metadata=keep\n";
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(prefix)) text += line + '\n';
+    text += prefix + value.toUtf8() + '\n';
+    QDir().mkpath(QFileInfo(settingsPath).absolutePath());
     QSaveFile f(settingsPath);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
     if (f.write(text) != text.size()) return false;

@@ -1,10 +1,13 @@
 // The remembered settings in "veltran.ini": the last image folder on its first line, and
-// lines "key=value" below it that the user may add by hand ("threads=N": the threads a stacking
-// run works on, 0 or none for every core) or that an option writes ("metadata=strip": results
-// are written without the camera data of their frames).
+// lines "key=value" below it: "threads=N" (the threads a stacking run works on, 0 or none for
+// every core; added by hand), "site=ADDRESS" (the program's web site; added by hand),
+// "align=classic|precise" (the Options menu's "[Alignment]") and "metadata=strip|keep" (the
+// Options menu's "[Camera data in results]").
 #pragma once
 
 #include <QString>
+
+#include "engine/workspace.h"
 
 namespace veltran {
 
@@ -23,10 +26,17 @@ bool writeLastFolder(const QString& settingsPath, const QString& folder);
 // is not one of those.
 int readThreads(const QString& settingsPath);
 
-// Whether the file holds "metadata=strip".
+// The "site=ADDRESS" line's address, or empty when there is none.
+QString readSiteAddress(const QString& settingsPath);
+
+// The "align=" line: precise for "align=precise", classic otherwise.
+AlignMethod readAlignMethod(const QString& settingsPath);
+
+// Sets the "key=value" line below the first line (replacing one with the same key), keeping
+// the others. Returns false when the file cannot be written.
+bool writeSetting(const QString& settingsPath, const QString& key, const QString& value);
+
+// Whether the file holds "metadata=strip" (results without the camera data of their frames).
 bool readStripMetadata(const QString& settingsPath);
-// Sets the "metadata=" line ("strip" or "keep"), keeping every other line. False when the file
-// cannot be written.
-bool writeStripMetadata(const QString& settingsPath, bool strip);
 
 }  // namespace veltran

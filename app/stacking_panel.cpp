@@ -451,7 +451,7 @@ void StackingPanel::BnGoStackClick()
     if (running_ || ws_.marked_count < 2) return;
     StackOutcome outcome;
     toolkit::runCommand([&] { outcome = runMarked(); });
-    if (!outcome.left_out.empty())
+    if (!outcome.message().empty())
         toolkit::showMessage({toolkit::Icon::Warning, toolkit::Buttons::Ok, QString::fromStdString(outcome.message())});
     tellMetadataNote(ws_);
 }

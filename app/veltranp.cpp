@@ -19,6 +19,7 @@
 #include "app/result_window.h"
 #include "app/settings.h"
 #include "app/version.h"
+#include "app/website.h"
 #include "app/windows.h"
 #include "editing/ui/image_window.h"
 #include "toolkit/messages.h"
@@ -264,6 +265,19 @@ void TForm1::buildOptionsMenu(QMenu* options)
                     {"RotationOff", "Off", "[Correct rotation w/ alignment]= Off", set(ws.correct_rotation, false),
                      true}});
 
+    // The alignment method is remembered in veltran.ini. Another method makes other frames,
+    // so the stacks of the last run are not reused.
+    auto method = [this, &ws](AlignMethod m) {
+        return [this, &ws, m]() {
+            ws.align_method = m;
+            ws.stack_prepared = false;
+            writeSetting(settingsPath_, "align", m == AlignMethod::Precise ? "precise" : "classic");
+        };
+    };
+    addChoiceGroup(options, "Alignment1", "[Alignment]= Classic", true,
+                   {{"AlignClassic1", "Classic", "[Alignment]= Classic", method(AlignMethod::Classic), true},
+                    {"AlignPrecise1", "Precise", "[Alignment]= Precise", method(AlignMethod::Precise)}});
+
     addChoiceGroup(options, "Croppingratio1", "[Cropping ratio width:height]= Manual", true,
                    {{"CropManual1", "Manual", "[Cropping ratio width:height]= Manual", set(ws.crop_ratio, 0), true},
                     {"Crop11", "Fixed 1:1", "[Cropping ratio width:height]= 1:1", set(ws.crop_ratio, 1)},
@@ -331,6 +345,11 @@ void TForm1::formCreate(const StartOptions& options)
     ws_.threads = readThreads(settingsPath_);
     ws_.strip_metadata = readStripMetadata(settingsPath_);
     action("Cameradata1")->setText(ws_.strip_metadata ? kCameraDataStripped : kCameraDataKept);
+    if (readAlignMethod(settingsPath_) == AlignMethod::Precise) {
+        ws_.align_method = AlignMethod::Precise;
+        action("AlignPrecise1")->setChecked(true);
+        action("Alignment1")->setText("[Alignment]= Precise");
+    }
     ws_.last_save_folder = ws_.current_folder;
 
     // 6. The command line.
@@ -355,9 +374,14 @@ void TForm1::formCreate(const StartOptions& options)
     ws_.help_language_number = comma ? 100 : 101;
     const QString page = "form1_" + QString::number(ws_.help_language_number) + ".htm";
     const QString localHelp = QCoreApplication::applicationDirPath() + "/veltran_helpfiles/";
-    if (QFileInfo::exists(localHelp + page)) ws_.help_base = localHelp.toStdString();
+    const QString site = siteAddress(settingsPath_);
+    ws_.web_site = site.toStdString();
+    ws_.help_base = (QFileInfo::exists(localHelp + page) ? localHelp : site + "veltran_helpfiles/").toStdString();
     ws_.help_page = page.toStdString();
     ws_.file_prefix = "vn";
+
+    // 9. Has a newer version been published? (Before the window shows; a silent site is passed over.)
+    updatecheck(site);
 
     Timer2->start();
 }
@@ -472,7 +496,7 @@ void TForm1::Cameradata1Click()
     // Kept for the next runs too: a user who publishes pictures decides this once.
     ws_.strip_metadata = !ws_.strip_metadata;
     action("Cameradata1")->setText(ws_.strip_metadata ? kCameraDataStripped : kCameraDataKept);
-    writeStripMetadata(settingsPath_, ws_.strip_metadata);
+    writeSetting(settingsPath_, "metadata", ws_.strip_metadata ? "strip" : "keep");
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

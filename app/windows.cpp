@@ -5,11 +5,16 @@
 #include <QSignalBlocker>
 
 #include "app/align_command.h"
+#include "app/help_window.h"
 #include "app/progress_window.h"
 #include "app/rename_dialog.h"
 #include "app/stack_folders_dialog.h"
 #include "app/result_window.h"
+#include "app/slideshow.h"
+#include "depth3d/ui/file_generators.h"
 #include "depth3d/ui/form3d.h"
+#include "depth3d/ui/merge_dialog.h"
+#include "editing/ui/edit_dialogs.h"
 #include "editing/ui/enhance_dialog.h"
 #include "editing/ui/image_window.h"
 #include "editing/ui/retouch_dialogs.h"
@@ -47,25 +52,25 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     auto w = std::make_unique<Windows>();
     w->form1 = new TForm1(ws, options);
     w->form1->setWindows(w.get());
-    w->form2 = shell("TForm2", "VELTRAN  Help");
+    w->form2 = new TForm2;
     w->form3 = new TForm3(ws, w->form1);
     w->form4 = new TForm4(ws, w->form1);
     w->form6 = new TForm6(ws);
     w->formparam = new TFormparam(ws, w->form6);
     w->form8 = new TForm8(ws, w->form1->imageList());
     w->form9 = new TForm9;
-    w->form10 = shell("TForm10", "Slide show");
-    w->form11 = shell("TForm11", "VELTRAN  Insert text");
-    w->form12 = shell("TForm12", "VELTRAN  Scale bar");
+    w->form10 = new TForm10;
+    w->form11 = new TForm11;
+    w->form12 = new TForm12;
     w->form7 = new TForm7(ws);
-    w->form14 = shell("TForm14", "VELTRAN  Animated GIF generator");
-    w->form15 = shell("TForm15", "Paste clipboard");
-    w->formMerge = shell("TFormMerge", "Merge or stitch two images");
-    w->form18 = shell("TForm18", "VELTRAN MPO generator");
+    w->form14 = new TForm14;
+    w->form15 = new TForm15;
+    w->formMerge = new TFormMerge;
+    w->form18 = new TForm18;
     w->formStackFolders = new TFormStackFolders(ws);
     w->formRelief = new TFormRelief;
     w->form19 = new TForm19;
-    w->form16 = shell("TForm16", "Draw into larger frame");
+    w->form16 = new TForm16;
     w->form3d = new TForm3d(ws);
     connectProgressWindow(ws, *w);
     connectResultWindow(ws, *w);
@@ -80,6 +85,10 @@ std::unique_ptr<Windows> createWindows(Workspace& ws, const StartOptions& option
     connectEnhancement(ws, *w);
     connectStackFolders(ws, *w);
     connectRename(ws, *w);
+    connectEditCommands(ws, *w);
+    connectSlideShow(ws, *w);
+    connectFileGenerators(ws, *w);
+    connectHelp(ws, *w);
     w->form1->setHandler("Autoadjustxypositions1", [&ws, form1 = w->form1, form4 = w->form4] {
         Autoadjustxypositions1Click(ws, form1->imageList(), *form4);
     });

@@ -10,6 +10,7 @@
 
 namespace veltran {
 
+class TForm2;
 class TForm3;
 class TForm4;
 class TForm7;
@@ -19,10 +20,15 @@ class TForm9;
 class TFormparam;
 class TForm6;
 class TForm19;
+class TForm11;
+class TForm12;
+class TForm15;
+class TForm16;
+class TFormMerge;
 
 struct Windows {
     TForm1* form1 = nullptr;           // main window
-    QWidget* form2 = nullptr;          // help
+    TForm2* form2 = nullptr;           // help
     TForm3* form3 = nullptr;           // image window
     TForm4* form4 = nullptr;           // result window
     TFormparam* formparam = nullptr;   // image enhancement
@@ -30,17 +36,17 @@ struct Windows {
     QWidget* form8 = nullptr;          // rename marked files
     TForm9* form9 = nullptr;           // colour and brush
     QWidget* form10 = nullptr;         // slide show
-    QWidget* form11 = nullptr;         // insert text
-    QWidget* form12 = nullptr;         // scale bar
+    TForm11* form11 = nullptr;         // insert text
+    TForm12* form12 = nullptr;         // scale bar
     TForm7* form7 = nullptr;           // progress
     QWidget* form14 = nullptr;         // animated GIF generator
-    QWidget* form15 = nullptr;         // paste clipboard
-    QWidget* formMerge = nullptr;      // merge or stitch
+    TForm15* form15 = nullptr;         // paste clipboard
+    TFormMerge* formMerge = nullptr;   // merge or stitch
     QWidget* form18 = nullptr;         // MPO generator
     QWidget* formStackFolders = nullptr;  // subfolder batch
     TFormRelief* formRelief = nullptr; // relief parameters
     TForm19* form19 = nullptr;         // clean background
-    QWidget* form16 = nullptr;         // draw into larger frame
+    TForm16* form16 = nullptr;         // draw into larger frame
     TForm3d* form3d = nullptr;         // 3D display
 
     Windows() = default;
@@ -77,8 +83,15 @@ void connectCorrectionCommands(Workspace& ws, Windows& windows);
 // Connects the 3D dialog with the result window, the image list and the image window.
 void connect3DDialog(Workspace& ws, Windows& windows);
 
+// Connects the Edit menu of the image window, its text, scale-bar, clipboard and merge tools,
+// the frame dialog and "Mount 2 images side by side".
+void connectEditCommands(Workspace& ws, Windows& windows);
+
 // Connects the image list with the image and result windows.
 void connectImageList(Workspace& ws, Windows& windows);
+
+// Connects the Help menu with the help window, the short reference and the web site.
+void connectHelp(Workspace& ws, Windows& windows);
 
 // Creates the windows in their order (the main window runs the start-up as it is created) and
 // shows the main, image and result windows.

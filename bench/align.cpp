@@ -79,6 +79,33 @@ BENCHMARK(BM_AlignFrame)
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The precise method on the same pair: the fit on the half-size grey pyramid and one bilinear
+// resampling of the frame. Arguments: resize on, rotation on.
+void BM_AlignPrecise(benchmark::State& state)
+{
+    const Pair& p = pair();
+    Workspace ws;
+    ws.align_method = AlignMethod::Precise;
+    ws.resize_during_alignment = state.range(0) != 0;
+    ws.correct_rotation = state.range(1) != 0;
+    Image img;
+    AlignState st;
+    for (auto _ : state) {
+        state.PauseTiming();
+        img = p.frame;
+        resetalign(st, ws);
+        state.ResumeTiming();
+        alignimage(st, p.reference, img, false);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_AlignPrecise)
+    ->ArgNames({"resize", "rotation"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // The same alignment through the plain pixel primitives (whole grey pictures, halving, the
 // search, zoombmp, rotatebmp, shiftbmp), for comparison: the bytes are the same.
 void BM_AlignPlainSteps(benchmark::State& state)
@@ -145,6 +172,16 @@ void BM_Zoomframe(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 BENCHMARK(BM_Zoomframe)->Unit(benchmark::kMillisecond);
+
+// The precise method's resampling alone, at a typical transform.
+void BM_Warpframe(benchmark::State& state)
+{
+    Image img = pair().frame, spare;
+    const Similarity m{0.0021, 0.0017, 3.4, -2.6};
+    for (auto _ : state) warpframe(img, m, spare);
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Warpframe)->Unit(benchmark::kMillisecond);
 
 void BM_Rotateframe(benchmark::State& state)
 {

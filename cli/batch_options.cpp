@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "cli/batch_edit.h"
+
 #include "engine/errors.h"
 #include "engine/fieldtext.h"
 #include "engine/stacking.h"
@@ -49,6 +51,32 @@ const char* const kBatchUsage =
     "                        by division), written as \"div\" + its name\n"
     "  brightness            brings every file to the mean brightness of all, written as \"by\"\n"
     "                        + its name\n"
+    "  crop X,Y,W,H          the rectangle of W x H pixels from X,Y of every file, written as\n"
+    "                        \"clip_\" + its name\n"
+    "  frame W,H             every file centred in a frame of W x H, written as \"vn\" + its name\n"
+    "    --colour R,G,B        frame colour (default 255,128,128)\n"
+    "  scale-bar X,Y,W,H     a bar of W x H pixels from X,Y on every file, written as \"enh\" + its\n"
+    "                        name\n"
+    "    --colour R,G,B        bar colour (default black)\n"
+    "  text X,Y TEXT         the text with the top left of its line at X,Y on every file, written\n"
+    "                        as \"enh\" + its name\n"
+    "    --font NAME           font (default arial)\n"
+    "    --size N              size in points (default 12)\n"
+    "    --colour R,G,B        text colour (default black)\n"
+    "    --vertical            turned to run upwards from X,Y\n"
+    "  side-by-side FIRST SECOND\n"
+    "                        both pictures side by side in SBS_<first>_<second>.bmp\n"
+    "  merge FIRST X1,Y1 SECOND X2,Y2\n"
+    "                        both pictures on one canvas with the two points on the same spot,\n"
+    "                        the second over the first, written as \"merged\"\n"
+    "  mpo-join LEFT.jpg RIGHT.jpg  the two JPEG files as one MPO stereo file, named\n"
+    "                        LEFT_X_ + the end of RIGHT + .mpo unless --name N is given\n"
+    "  mpo-split FILE.mpo    the two pictures of an MPO file as FILE_mpo1.jpg and\n"
+    "                        FILE_mpo2.jpg beside it\n"
+    "  gif                   the files as the frames of one animated GIF, animated.gif unless\n"
+    "                        --name N is given, looping forever:\n"
+    "    --delay CENTISECONDS  how long each frame shows (default 50)\n"
+    "    --back-and-forth      then back again: 1, 2, 3, 2, 1, 2, ...\n"
     "\n"
     "Options:\n"
     "  --format F            asis, bmp, jpg, png or gif; asis writes each new file like its\n"
@@ -111,6 +139,7 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     bool enhanceOptions = false;
     bool factorGiven = false;
     std::string operationName;
+    bool nameOption = false, gifOptions = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         std::string value;
@@ -227,6 +256,32 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
                 for (std::size_t i = 0; i < 3; ++i) c |= std::uint32_t(whole(arg, parts[i], 0, 255)) << (8 * i);
                 cl.target = c;
             }
+        } else if (arg == "--colour") {
+            const auto parts = triple(arg, next());
+            cl.edit.colour = {std::uint8_t(whole(arg, parts[2], 0, 255)), std::uint8_t(whole(arg, parts[1], 0, 255)),
+                              std::uint8_t(whole(arg, parts[0], 0, 255))};
+            cl.edit.colour_given = true;
+        } else if (arg == "--font") {
+            cl.edit.font = next();
+            if (cl.edit.font.empty()) throw UsageError("--font needs a name");
+            cl.edit.text_options = true;
+        } else if (arg == "--size") {
+            cl.edit.size = whole(arg, next(), 1, 1000);
+            cl.edit.text_options = true;
+        } else if (arg == "--vertical") {
+            if (inlineValue) throw UsageError(arg + " takes no value");
+            cl.edit.vertical = true;
+            cl.edit.text_options = true;
+        } else if (arg == "--name") {
+            cl.name = next();
+            nameOption = true;
+        } else if (arg == "--delay") {
+            cl.delay = whole(arg, next(), 0, 65535);
+            gifOptions = true;
+        } else if (arg == "--back-and-forth") {
+            if (inlineValue) throw UsageError(arg + " takes no value");
+            cl.back_and_forth = true;
+            gifOptions = true;
         } else if (arg == "--") {
             for (++i; i < args.size(); ++i) cl.files.push_back(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -236,16 +291,19 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
                 {"intermediate", BatchOperation::Intermediate}, {"enhance", BatchOperation::Enhance},
                 {"add-first", BatchOperation::AddFirst},        {"background", BatchOperation::Background},
                 {"white-balance", BatchOperation::WhiteBalance}, {"divide-first", BatchOperation::DivideFirst},
-                {"brightness", BatchOperation::Brightness},
+                {"brightness", BatchOperation::Brightness},      {"mpo-join", BatchOperation::MpoJoin},
+                {"mpo-split", BatchOperation::MpoSplit},         {"gif", BatchOperation::Gif},
             };
             const auto* found = std::find_if(std::begin(operations), std::end(operations),
                                              [&arg](const auto& o) { return arg == o.first; });
-            if (found == std::end(operations))
+            if (found != std::end(operations))
+                cl.operation = found->second;
+            else if (!editOperation(arg, cl.operation))
                 throw UsageError("unknown operation " + arg +
                                  "; the operations are intermediate, enhance, add-first, background, white-balance, "
-                                 "divide-first and brightness (see --help)");
-            cl.operation = found->second;
-            operationName = found->first;
+                                 "divide-first, brightness, mpo-join, mpo-split, gif, crop, frame, scale-bar, text, "
+                                 "side-by-side and merge (see --help)");
+            operationName = arg;
             operation = true;
         } else {
             cl.files.push_back(arg);
@@ -253,6 +311,9 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     }
     if (cl.help || cl.version) return cl;
     if (!operation) throw UsageError("no operation given (see --help)");
+    if (gifOptions && cl.operation != BatchOperation::Gif) throw UsageError("--delay and --back-and-forth go with gif");
+    if (nameOption && cl.operation != BatchOperation::Gif && cl.operation != BatchOperation::MpoJoin)
+        throw UsageError("--name goes with mpo-join and gif");
     if (cl.operation == BatchOperation::Enhance) {
         if (cl.files.empty()) throw UsageError("no files to enhance (see --help)");
         return cl;
@@ -264,8 +325,21 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
     if (factorGiven && !factorUsed) throw UsageError("--factor goes with add-first and background");
     if ((cl.target || cl.target_auto) && !targetUsed) throw UsageError("--target goes with background and white-balance");
     if (cl.target_auto && op != BatchOperation::WhiteBalance) throw UsageError("--target auto goes with white-balance");
+    if (isEditOperation(op)) {
+        takeEditArguments(cl);
+        return cl;
+    }
+    if (cl.edit.colour_given || cl.edit.text_options)
+        throw UsageError("--colour, --font, --size and --vertical go with frame, scale-bar and text");
     if (targetUsed && !cl.target && !cl.target_auto)
         throw UsageError(operationName + " needs --target R,G,B" + (op == BatchOperation::WhiteBalance ? " or --target auto" : ""));
+    if (op == BatchOperation::MpoJoin && cl.files.size() != 2)
+        throw UsageError("mpo-join needs two JPEG files, the left and the right picture");
+    if (op == BatchOperation::MpoSplit && cl.files.size() != 1) throw UsageError("mpo-split needs one MPO file");
+    if (op == BatchOperation::MpoSplit && !cl.output_dir.empty())
+        throw UsageError("mpo-split writes beside the MPO file; --output-dir does not go with it");
+    if (op == BatchOperation::Gif && cl.files.empty()) throw UsageError("no files for the animated GIF (see --help)");
+    if (op == BatchOperation::MpoJoin || op == BatchOperation::MpoSplit || op == BatchOperation::Gif) return cl;
     if (op == BatchOperation::WhiteBalance) {
         if (cl.files.empty()) throw UsageError("no files to balance (see --help)");
         return cl;

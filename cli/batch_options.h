@@ -8,10 +8,28 @@
 
 #include "cli/cli_common.h"
 #include "editing/enhance.h"
+#include "engine/image.h"
 
 namespace veltran::cli {
 
-enum class BatchOperation { Intermediate, Enhance, AddFirst, Background, WhiteBalance, DivideFirst, Brightness };
+enum class BatchOperation {
+    Intermediate, Enhance, AddFirst, Background, WhiteBalance, DivideFirst, Brightness,
+    MpoJoin, MpoSplit, Gif, Crop, Frame, ScaleBar, Text, SideBySide, Merge
+};
+
+// The numbers and texts of crop, frame, scale-bar, text, side-by-side and merge.
+struct EditArguments {
+    int x = 0, y = 0;            // crop, scale bar and text: the place; merge: the first point
+    int width = 0, height = 0;   // crop, scale bar: the size; frame: the new size
+    int x2 = 0, y2 = 0;          // merge: the second point
+    bool colour_given = false;
+    Image::Bgr colour{};         // --colour (blue, green, red)
+    std::string text;
+    std::string font = "arial";
+    int size = 12;
+    bool vertical = false;
+    bool text_options = false;   // --font, --size or --vertical given
+};
 
 struct BatchCommandLine {
     bool help = false;
@@ -29,6 +47,12 @@ struct BatchCommandLine {
     // from the first file (white-balance --target auto).
     std::optional<std::uint32_t> target;
     bool target_auto = false;
+    EditArguments edit;
+    // mpo-join and gif: the name of the file written (empty: the one the dialog proposes);
+    // gif: the delay of each frame in hundredths of a second and "Go backwards".
+    std::string name;
+    int delay = 50;
+    bool back_and_forth = false;
     bool strip_metadata = false;      // --strip-metadata: new files without camera data
 };
 

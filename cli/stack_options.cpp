@@ -46,6 +46,9 @@ const char* const kUsage =
     "                        middle file as xy + its name, and stack nothing\n"
     "  --rotation            alignment corrects rotation too\n"
     "  --no-resize           alignment leaves the scale alone\n"
+    "  --align-method M      classic (default): whole-pixel steps found at half size; precise:\n"
+    "                        a sub-pixel fit of shift, scale and rotation, frames resampled\n"
+    "                        once (results named _alp1/_alp2 instead of _al1/_al2)\n"
     "\n"
     "3D views of the stack (the 3D dialog's Go, on the result just made):\n"
     "  --view3d              make a 3D view or stereo picture; its settings follow\n"
@@ -57,7 +60,8 @@ const char* const kUsage =
     "  --viewing-angle A     angle between the two eyes' views in degrees (default 3)\n"
     "  --distance N          moves the right view N pixels right, the left view left (default 0)\n"
     "  --layout L            anaglyph (default), rl, lr, rl-ontop, lr-ontop, rl-interlaced,\n"
-    "                        lr-interlaced, rlr, lrl, panel4 or separate (two files)\n"
+    "                        lr-interlaced, rlr, lrl, panel4, separate (two files) or rocking\n"
+    "                        (an animated GIF of the two views, 0.5 s each)\n"
     "  --anaglyph M          full, half, dubois or optimised (default) colour matrix\n"
     "  --view-background B   mean-bottom (default: unreliable pixels sink to the back),\n"
     "                        mean-mid, or colour:R,G,B (only reliable pixels are drawn)\n"
@@ -185,7 +189,7 @@ void layout(View3DSettings& v, const std::string& l)
         {"lr-ontop", StereoLayout::LR, true, false},        {"rl-interlaced", StereoLayout::RL, true, true},
         {"lr-interlaced", StereoLayout::LR, true, true},    {"rlr", StereoLayout::RLR, false, false},
         {"lrl", StereoLayout::LRL, false, false},           {"panel4", StereoLayout::Panel4, false, false},
-        {"separate", StereoLayout::Separate, false, false},
+        {"separate", StereoLayout::Separate, false, false}, {"rocking", StereoLayout::Rocking, false, false},
     };
     for (const Choice& c : choices)
         if (l == c.name) {
@@ -195,7 +199,7 @@ void layout(View3DSettings& v, const std::string& l)
             return;
         }
     throw UsageError("--layout is anaglyph, rl, lr, rl-ontop, lr-ontop, rl-interlaced, lr-interlaced, rlr, lrl, "
-                     "panel4 or separate, not \"" + l + "\"");
+                     "panel4, separate or rocking, not \"" + l + "\"");
 }
 
 void stepwise(View3DSettings& v, const std::string& text)
@@ -233,6 +237,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     View3DSettings view;
     bool view3dAsked = false, view3dOptions = false;
     bool targetSet = false;
+    bool alignMethodSet = false;
     std::string focusOption;  // the first option that only focus stacking reads
     std::string batchOption;  // the first option that only the subfolder batch reads
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -314,6 +319,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--no-resize") {
             flag();
             cl.no_resize = true;
+        } else if (arg == "--align-method") {
+            const std::string m = next();
+            if (m != "classic" && m != "precise") throw UsageError("--align-method is classic or precise, not \"" + m + "\"");
+            cl.align_method = m == "precise" ? AlignMethod::Precise : AlignMethod::Classic;
+            alignMethodSet = true;
         } else if (arg == "--threads") {
             cl.threads = integer(arg, next(), 1, 256);
         } else if (arg == "--slow") {
@@ -521,6 +531,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         if (cl.list_subfolders && (cl.only || cl.jobs > 1)) throw UsageError("--list stacks nothing; it takes no --only or --jobs");
         if ((cl.rotation || cl.no_resize) && !cl.stacking.align)
             throw UsageError("--rotation and --no-resize go with --align");
+        if (alignMethodSet && !cl.stacking.align) throw UsageError("--align-method goes with --align");
         return cl;
     }
     if (view3dOptions && !view3dAsked) throw UsageError("the 3D view options go with --view3d");
@@ -552,6 +563,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
     if (cl.align_only && cl.stacking.align) throw UsageError("--align and --align-only exclude each other");
     if ((cl.rotation || cl.no_resize) && !cl.align_only && !cl.stacking.align)
         throw UsageError("--rotation and --no-resize go with --align or --align-only");
+    if (alignMethodSet && !cl.align_only && !cl.stacking.align)
+        throw UsageError("--align-method goes with --align or --align-only");
     if (cl.colour && cl.files.size() == 1) return cl;  // colour-based stacking takes one file too
     if (cl.files.size() < 2) {
         if (cl.files.empty()) throw UsageError(cl.align_only ? "no files to align (see --help)" : "no files to stack (see --help)");

@@ -29,6 +29,7 @@ struct CommandLine {
     bool align_only = false;              // --align-only: write the aligned xy files, stack nothing
     bool rotation = false;                // --rotation: alignment corrects rotation too
     bool no_resize = false;               // --no-resize: alignment leaves the scale alone
+    AlignMethod align_method = AlignMethod::Classic;  // --align-method classic|precise
     std::optional<SampleRequest> sample;  // --make-sample: write the sample series instead
     std::vector<std::string> files;       // in list order, all marked
     std::string output_dir;               // empty: the folder of the first file

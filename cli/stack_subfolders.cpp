@@ -301,6 +301,7 @@ void applySettings(Workspace& ws, const CommandLine& cl)
     ws.file_prefix = cl.prefix;
     ws.resize_during_alignment = !cl.no_resize;
     ws.correct_rotation = cl.rotation;
+    ws.align_method = cl.align_method;
     ws.target_colour = cl.target_colour;
     ws.strip_non_target = cl.strip;
     ws.anaglyph_mode = cl.anaglyph;

@@ -2,14 +2,20 @@
 // files named on the command line with the desktop program's own engine, picture input and
 // output. `veltran-batch intermediate FILES…` writes the intermediate frames, `veltran-batch
 // enhance [steps] FILES…` the enhanced copies, and add-first, background, white-balance,
-// divide-first and brightness the corrected copies of a series.
+// divide-first and brightness the corrected copies of a series; `mpo-join` and `mpo-split`
+// make and split MPO stereo files, `gif` an animated GIF; crop, frame, scale-bar, text,
+// side-by-side and merge edit pictures as the image window does (cli/batch_edit.cpp).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/version.h"
+#include "cli/batch_edit.h"
 #include "cli/batch_options.h"
 #include "cli/cli_common.h"
+#include "depth3d/animated_gif.h"
+#include "depth3d/mpo_split.h"
+#include "depth3d/mpo_write.h"
 #include "engine/errors.h"
 #include "engine/averaging.h"
 #include "engine/background.h"
@@ -18,6 +24,7 @@
 #include "editing/enhance_run.h"
 #include "app/io/codecs.h"
 #include "app/io/file_access.h"
+#include "app/io/typed_name.h"
 #include "engine/workspace.h"
 
 using namespace veltran;
@@ -154,6 +161,50 @@ int correct(const cli::BatchCommandLine& cl)
     return 0;
 }
 
+int mpoJoin(const cli::BatchCommandLine& cl)
+{
+    const cli::CommandFiles files = cli::takeFiles(cl.files, cl.output_dir);
+    const std::string left = bareName(cl.files[0]), right = bareName(cl.files[1]);
+    for (const std::string& n : {left, right})
+        if (!mposourcename(n)) throw UserError(n + " is no .jpg file; an MPO file is made of two .jpg files.");
+    const std::string name = cl.name.empty() ? mponame(left, right) : cl.name;
+    checktypedname(name);
+    const std::string out = files.folder + name;
+    if (!fusempo(cl.files[0], cl.files[1], out)) throw UserError(kMpoNotWritten);
+    std::printf("%s\n", out.c_str());
+    return 0;
+}
+
+int mpoSplit(const cli::BatchCommandLine& cl)
+{
+    const std::string& mpo = cl.files.front();
+    cli::takeFiles(cl.files, "");
+    const int written = splitmpo(mpo);
+    if (written == 0) throw UserError(bareName(mpo) + " does not start like a JPEG or MPO file; nothing was written.");
+    const std::string stem = mpo.substr(0, mpo.size() >= 4 ? mpo.size() - 4 : 0);
+    for (int k = 1; k <= written; ++k) std::printf("%s_mpo%d.jpg\n", stem.c_str(), k);
+    if (written == 1) std::fprintf(stderr, "veltran-batch: %s holds one picture only.\n", bareName(mpo).c_str());
+    return 0;
+}
+
+int gif(const cli::BatchCommandLine& cl)
+{
+    BatchRun b(cl);
+    const std::string name = cl.name.empty() ? "animated.gif" : cl.name;
+    AnimatedGifOutcome out;
+    try {
+        out = makeanimatedgif(b.ws, b.list, name, {cl.delay, cl.back_and_forth}, b.hooks);
+    } catch (...) {
+        b.progress.ready();
+        throw;
+    }
+    if (out.stopped) throw UserError("stopped; no animated GIF was written.");
+    std::printf("%s%s\n", b.ws.current_folder.c_str(), name.c_str());
+    std::fflush(stdout);
+    if (!out.left_out.empty()) throw UserError(out.message());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -169,9 +220,13 @@ int main(int argc, char** argv)
             std::printf("veltran-batch %s\n", kVersionDate);
             return 0;
         }
+        if (cli::isEditOperation(cl.operation)) return cli::runEdit(cl);
         switch (cl.operation) {
         case cli::BatchOperation::Intermediate: return intermediate(cl);
         case cli::BatchOperation::Enhance: return enhance(cl);
+        case cli::BatchOperation::MpoJoin: return mpoJoin(cl);
+        case cli::BatchOperation::MpoSplit: return mpoSplit(cl);
+        case cli::BatchOperation::Gif: return gif(cl);
         default: return correct(cl);
         }
     });

@@ -78,11 +78,9 @@ int alignFiles(Workspace& ws, std::vector<std::string>& list, const StackHooks& 
     if (out.stopped)
         std::fprintf(stderr, "veltran-stack: stopped after %zu of %zu files; the others were not aligned.\n",
                      out.aligned.size() + 1, list.size());
-    if (!out.left_out.empty()) {
-        std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
-        return kExitLeftOut;
-    }
-    return 0;
+    // Files left unaligned are named; they were written, so only files left out change the status.
+    if (!out.message().empty()) std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
+    return out.left_out.empty() ? 0 : kExitLeftOut;
 }
 
 // --method average: "Average marked images" over the files.
@@ -185,7 +183,7 @@ int stackFiles(const cli::CommandLine& cl)
     bool viewLeftOut = false;
     if (!out.stopped && cl.view3d) viewLeftOut = viewFiles(ws, *cl.view3d, list, files.paths);
     cli::tellMetadataNote("veltran-stack", ws);
-    if (!out.left_out.empty()) std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
+    if (!out.message().empty()) std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
     return out.left_out.empty() && !viewLeftOut ? 0 : kExitLeftOut;
 }
 

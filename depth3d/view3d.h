@@ -27,7 +27,7 @@ enum class StereoLayout : std::uint8_t {
     LRL,       // [LRL]
     Panel4,    // [RL] over [LR] at half size
     Separate,  // "[R]+[ L]": two files
-    Rocking,   // "Rocking gif" (not available yet)
+    Rocking,   // "Rocking gif": the left and the right view as a two-frame animated GIF
 };
 enum class StepAxis : std::uint8_t { X, Y, Z };
 
@@ -88,6 +88,10 @@ struct View3DHooks {
     std::function<std::optional<std::pair<int, int>>(const std::string& name)> frame_size;
     // The result window's caption while a hologram is built.
     std::function<void(const std::string& caption)> result_caption;
+    // The rocking GIF: the delay of its frames in hundredths of a second (the slide show's
+    // interval div 10; 50 when empty), and the result window playing the file written.
+    std::function<int()> gif_delay;
+    std::function<void(const std::string& path, int delay)> play_animation;
 };
 
 // The hologram's file reading through the program's picture input: `pathOf` gives the full

@@ -8,6 +8,7 @@
 #include "app/io/file_access.h"
 #include "app/io/image_decoder.h"
 #include "app/io/imagefiles.h"
+#include "depth3d/animated_gif.h"
 #include "depth3d/hologram.h"
 #include "depth3d/relief.h"
 #include "depth3d/stereo.h"
@@ -95,16 +96,34 @@ public:
             show(panels, saved);
             break;
         }
-        case StereoLayout::Separate:
-        case StereoLayout::Rocking: {
-            if (set_.layout == StereoLayout::Rocking)
-                throw UserError("The rocking GIF is not available in this version; choose another layout.");
+        case StereoLayout::Separate: {
             // Each view under the name of its own eye's angle.
             const std::string savedA = publish(R, name("", A));
             const std::string savedB = publish(L, name("", B));
             if (hooks_.show_image) hooks_.show_image(R, "VELTRAN: " + savedA);
             ws_.result_zoom = ws_.image_zoom;
             show(L, savedB);
+            break;
+        }
+        case StereoLayout::Rocking: {
+            // The left and the right view alternate, in the order "[R]+[ L]" would list them;
+            // the GIF is named like the right view with the extension "gif". The views go
+            // into the GIF directly, so no file of them is written (nor one of an earlier
+            // "[R]+[ L]" under the same names replaced and deleted).
+            const std::string nameA = name("", A);
+            const std::string gifName = nameA.substr(0, nameA.size() - std::min<std::size_t>(3, nameA.size())) + "gif";
+            const int delay = hooks_.gif_delay ? hooks_.gif_delay() : 50;
+            writeFileAtomically(ws_.current_folder + gifName, animatedgifof({&L, &R}, {delay, false}));
+            out_.saved.push_back(gifName);
+            if (std::find(list_.begin(), list_.end(), "[_] " + gifName) == list_.end() &&
+                std::find(list_.begin(), list_.end(), "[X] " + gifName) == list_.end()) {
+                const std::string entry = "[_] " + gifName;
+                list_.insert(list_.begin(), entry);
+                if (hooks_.list_insert) hooks_.list_insert(0, entry);
+            }
+            if (hooks_.show_image) hooks_.show_image(R, "VELTRAN: " + gifName);
+            ws_.result_zoom = ws_.image_zoom;
+            if (hooks_.play_animation) hooks_.play_animation(ws_.current_folder + gifName, delay);
             break;
         }
         case StereoLayout::RL:

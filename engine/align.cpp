@@ -198,7 +198,11 @@ void resetalign(AlignState& state, const Workspace& ws)
     state.options.resize = ws.resize_during_alignment;
     state.options.rotation = ws.correct_rotation;
     state.options.threads = threadcount(ws);
+    state.options.method = ws.align_method;
     state.dx = state.dy = 0;
+    state.last = {};
+    state.unaligned = false;
+    state.unaligned_reason.clear();
     state.s = state.a = 0.0;
 }
 
@@ -220,6 +224,7 @@ Image& alignimage(AlignState& state, const Image& reference, Image& image, bool 
     if (reference.isGrey() || image.isGrey() || reference.width() != image.width() ||
         reference.height() != image.height())
         throw std::invalid_argument("alignimage: 24-bit pictures of the same size expected");
+    if (state.options.method == AlignMethod::Precise) return alignprecise(state, reference, image);
     const int f = halve || (long long)reference.width() * reference.height() >= kHalveFromPixels ? 2 : 1;
     const std::int32_t dx0 = state.dx, dy0 = state.dy;
     const double a0 = state.a;

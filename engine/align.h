@@ -20,6 +20,16 @@ struct AlignOptions {
     bool resize = true;     // "[Resize during alignment]"
     bool rotation = false;  // "[Correct rotation w/ alignment]"
     int threads = 1;        // threads the frame transforms spread their rows over
+    AlignMethod method = AlignMethod::Classic;  // "[Alignment]"
+};
+
+// A similarity transform about the frame's centre ((width − 1) / 2, (height − 1) / 2): the
+// point p of the reference, taken from the centre, lies at (1 + a)·p + b·(−p.y, p.x) + (tx, ty)
+// from the centre of the frame. 1 + a and b are scale × cosine and scale × sine of the angle.
+struct Similarity {
+    double a = 0, b = 0, tx = 0, ty = 0;
+    double scale() const;
+    double degrees() const;
 };
 
 // What carries from one aligned frame to the next within a series: the options and the last
@@ -30,6 +40,11 @@ struct AlignState {
     std::int32_t dy = 0;  // vertical shift in search pixels (positive: content moves up)
     double s = 0.0;       // scale change as a fraction: 0.01 makes the frame 1 % larger
     double a = 0.0;       // rotation angle in degrees
+    // The precise method: the transform of the last frame aligned, where the next search starts
+    // (a steady drift goes on), and whether the last frame was left as it was, and why.
+    Similarity last;
+    bool unaligned = false;
+    std::string unaligned_reason;
     // Working memory of the frame transforms, kept so a series of frames allocates once; its
     // content means nothing between frames.
     Image spare;
@@ -57,9 +72,17 @@ std::uint32_t matcherror(const Image& greyRef, const Image& greyImg, std::int32_
 AlignSteps alignsearch(AlignState& state, const Image& greyRef, const Image& greyImg);
 
 // `alignimage`: transforms image in place so that it matches reference (same size, 24-bit),
-// searching on grey copies halved when `halve` is set or the frame has 3840 × 2160 pixels or
-// more, and leaves the state extrapolated for the next frame of the series. Returns image.
+// by the method of state's options. Classic: searching on grey copies halved when `halve` is
+// set or the frame has 3840 × 2160 pixels or more, and leaving the state extrapolated for the
+// next frame of the series. Precise: see alignprecise (`halve` is not read). Returns image.
 Image& alignimage(AlignState& state, const Image& reference, Image& image, bool halve);
+
+// The precise method: fits a sub-pixel similarity transform (shift; scale when resize is on;
+// angle when rotation is on) of image to reference on a coarse-to-fine grey pyramid, starting
+// from the last frame's, and resamples image once with it. A frame whose transform cannot be
+// found (too little detail, another scene) is left exactly as it is, with state.unaligned set
+// and the reason in state.unaligned_reason.
+Image& alignprecise(AlignState& state, const Image& reference, Image& image);
 
 // --- The menu operation "Auto-align positions && resize".
 
@@ -94,10 +117,15 @@ struct AlignOutcome {
     // Marked files that could not be aligned, in order, and why ("it cannot be read", ...).
     using LeftOut = SkippedFile;
     std::vector<LeftOut> left_out;
+    // Marked files the precise method could not align: written as they are, and why.
+    std::vector<SkippedFile> unaligned;
     bool stopped = false;             // the user stopped it
-    // A sentence naming the files left out; empty when there are none.
+    // A sentence naming the files left out and those written unaligned; empty when there are none.
     std::string message() const;
 };
+
+// "… could not be aligned (why) and was <outcome> as it is." naming every file; empty if none.
+std::string unalignedmessage(const std::vector<SkippedFile>& files, const std::string& outcome);
 
 inline constexpr const char* kAlignProgressCaption = "Alignment";
 inline constexpr const char* kAligningCaption = "VELTRAN: Alignment in progress...";

@@ -66,10 +66,15 @@ public:
             return;
         }
         alignimage(state_, reference_, ws_.bmp_load, true);
-        reference_ = ws_.bmp_load;
+        // A frame left unaligned is written as it is; the next one is aligned to the last
+        // frame that was aligned.
+        if (state_.unaligned)
+            out_.unaligned.push_back({name, state_.unaligned_reason});
+        else
+            reference_ = ws_.bmp_load;
         progress.step();
-        if (hooks_.show_result) hooks_.show_result(reference_);
-        saveentry(index, reference_);
+        if (hooks_.show_result) hooks_.show_result(ws_.bmp_load);
+        saveentry(index, ws_.bmp_load);
         out_.aligned.push_back(index);
     }
 
@@ -84,14 +89,28 @@ private:
 
 }  // namespace
 
+std::string unalignedmessage(const std::vector<SkippedFile>& files, const std::string& outcome)
+{
+    if (files.empty()) return {};
+    if (files.size() == 1)
+        return files.front().name + " could not be aligned (" + files.front().reason + ") and was " + outcome + " as it is.";
+    std::string names;
+    for (const auto& f : files) names += (names.empty() ? "" : "; ") + f.name + " (" + f.reason + ")";
+    return "These files could not be aligned and were " + outcome + " as they are: " + names + ".";
+}
+
 std::string AlignOutcome::message() const
 {
-    if (left_out.empty()) return {};
-    if (left_out.size() == 1)
-        return left_out.front().name + " was not aligned (" + left_out.front().reason + ") and keeps its entry.";
-    std::string names;
-    for (const auto& n : left_out) names += (names.empty() ? "" : "; ") + n.name + " (" + n.reason + ")";
-    return "These files were not aligned and keep their entries: " + names + ".";
+    std::string text;
+    if (left_out.size() == 1) {
+        text = left_out.front().name + " was not aligned (" + left_out.front().reason + ") and keeps its entry.";
+    } else if (!left_out.empty()) {
+        std::string names;
+        for (const auto& n : left_out) names += (names.empty() ? "" : "; ") + n.name + " (" + n.reason + ")";
+        text = "These files were not aligned and keep their entries: " + names + ".";
+    }
+    const std::string more = unalignedmessage(unaligned, "written");
+    return text.empty() ? more : more.empty() ? text : text + " " + more;
 }
 
 int middleentry(const std::vector<std::string>& list)

@@ -18,4 +18,10 @@ void zoomframe(Image& image, double fy, double fx);
 void rotateframe(Image& image, int cx, int cy, double angle, Image& spare, int threads = 1);
 void rotateframe(Image& image, int cx, int cy, double angle);
 
+// The precise alignment's resampling: every pixel takes the frame at m of its position,
+// bilinear (weights in 1/128 pixel), positions outside taking the nearest edge. `spare` as
+// for zoomframe.
+struct Similarity;
+void warpframe(Image& image, const Similarity& m, Image& spare, int threads = 1);
+
 }  // namespace veltran

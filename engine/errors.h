@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace veltran {
 
@@ -43,5 +44,18 @@ struct SkippedFile {
     std::string reason;
     friend bool operator==(const SkippedFile&, const SkippedFile&) = default;
 };
+
+// "a.jpg (why) could not be read and was left out" + `tail` + ".", naming every file in order
+// ("a (why), b (why) and c (why) … were left out"); empty when there is none.
+inline std::string leftoutsentence(const std::vector<SkippedFile>& files, const std::string& tail = "")
+{
+    std::string text;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == files.size() ? " and " : ", ";
+        text += files[i].name + " (" + files[i].reason + ")";
+    }
+    if (text.empty()) return text;
+    return text + " could not be read and " + (files.size() == 1 ? "was" : "were") + " left out" + tail + ".";
+}
 
 }  // namespace veltran

@@ -141,7 +141,92 @@ float focusOf(const SampleScene& scene, int index)
 }
 }  // namespace
 
+namespace {
+
+// The picture as the camera in `pose` takes it: bilinear, the scene's edge continued beyond it.
+Image posed(const Image& flat, const SamplePose& pose)
+{
+    const int W = flat.width(), H = flat.height();
+    Image out(W, H);
+    for (int y = 0; y < H; ++y) {
+        std::uint8_t* row = out.row(y);
+        for (int x = 0; x < W; ++x) {
+            double sx, sy;
+            pose.scenepoint(W, H, x, y, sx, sy);
+            sx = std::clamp(sx, 0.0, W - 1.0);
+            sy = std::clamp(sy, 0.0, H - 1.0);
+            const int ix = std::min(int(sx), W - 2), iy = std::min(int(sy), H - 2);
+            const double fx = sx - ix, fy = sy - iy;
+            const std::uint8_t* a = flat.row(iy) + 3 * ix;
+            const std::uint8_t* b = flat.row(iy + 1) + 3 * ix;
+            for (int c = 0; c < 3; ++c) {
+                const double v = (1 - fy) * ((1 - fx) * a[c] + fx * a[c + 3]) + fy * ((1 - fx) * b[c] + fx * b[c + 3]);
+                row[3 * x + c] = std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
+            }
+        }
+    }
+    return out;
+}
+
+bool still(const SamplePose& p) { return p.x == 0 && p.y == 0 && p.zoom == 1 && p.degrees == 0; }
+
+// Sensor noise: about normal, the same for the same frame and seed.
+void addnoise(Image& img, double sigma, std::uint32_t salt)
+{
+    if (sigma <= 0) return;
+    for (int y = 0; y < img.height(); ++y) {
+        std::uint8_t* row = img.row(y);
+        for (int x = 0; x < 3 * img.width(); ++x) {
+            // Four uniform values: variance 4/12, so scaled by √3 to one.
+            double u = 0;
+            for (std::uint32_t k = 0; k < 4; ++k) u += hash01(x, y, salt * 4 + k) - 0.5;
+            row[x] = std::uint8_t(std::clamp(std::lround(row[x] + sigma * std::sqrt(3.0) * u), 0L, 255L));
+        }
+    }
+}
+
+}  // namespace
+
+void SamplePose::scenepoint(int width, int height, double px, double py, double& sx, double& sy) const
+{
+    const double cx = width / 2.0, cy = height / 2.0, r = degrees * M_PI / 180.0;
+    const double u = (px - cx) / zoom, v = (py - cy) / zoom;
+    sx = std::cos(r) * u - std::sin(r) * v + cx + x;
+    sy = std::sin(r) * u + std::cos(r) * v + cy + y;
+}
+
+void SamplePose::framepoint(int width, int height, double sx, double sy, double& px, double& py) const
+{
+    const double cx = width / 2.0, cy = height / 2.0, r = degrees * M_PI / 180.0;
+    const double u = sx - cx - x, v = sy - cy - y;
+    px = zoom * (std::cos(r) * u + std::sin(r) * v) + cx;
+    py = zoom * (-std::sin(r) * u + std::cos(r) * v) + cy;
+}
+
+SamplePose samplepose(const SampleScene& scene, int index)
+{
+    const SampleSeriesSettings& s = scene.settings;
+    SamplePose p;
+    for (int i = 1; i <= index; ++i) {
+        p.x += s.drift_x + s.shake * (2 * hash01(i, 1, s.seed + 7) - 1);
+        p.y += s.drift_y + s.shake * (2 * hash01(i, 2, s.seed + 7) - 1);
+    }
+    p.zoom = std::pow(1.0 + s.drift_scale, index);
+    p.degrees = s.drift_degrees * index;
+    return p;
+}
+
 Image sampleframe(const SampleScene& scene, int index)
+{
+    return sampleframe(scene, index, samplepose(scene, index), true);
+}
+
+Image sampletruth(const SampleScene& scene, const SamplePose& pose)
+{
+    return still(pose) ? scene.sharp : posed(scene.sharp, pose);
+}
+
+Image sampleframe(const SampleScene& scene, int index, const SamplePose& pose, bool noise)
 {
     const int W = scene.settings.width, H = scene.settings.height;
     const float focus = focusOf(scene, index);
@@ -172,6 +257,8 @@ Image sampleframe(const SampleScene& scene, int index)
             }
         }
     }
+    if (!still(pose)) out = posed(out, pose);
+    if (noise) addnoise(out, scene.settings.noise, scene.settings.seed + 1000u + std::uint32_t(index));
     return out;
 }
 

@@ -54,14 +54,7 @@ std::vector<SkippedFile> checkframes(Workspace& ws, const StackHooks& hooks, Fra
     return unreadable;
 }
 
-std::string SeriesOutcome::message() const
-{
-    if (left_out.empty()) return {};
-    std::string names;
-    for (std::size_t i = 0; i < left_out.size(); ++i)
-        names += (i ? ", " : "") + left_out[i].name + " (" + left_out[i].reason + ")";
-    return names + (left_out.size() == 1 ? " could not be read and was left out." : " could not be read and were left out.");
-}
+std::string SeriesOutcome::message() const { return leftoutsentence(left_out); }
 
 void refusereplacingsources(const FramePlan& plan, const std::function<std::string(const std::string&)>& resultname)
 {

@@ -97,13 +97,16 @@ struct StackOutcome {
     std::vector<std::string> saved;     // bare names written through savejpg, in order
     std::vector<std::string> step_files;  // full paths of the exported stacking steps
     std::vector<SkippedFile> left_out;  // marked files that could not be read and why, list order
+    // Frames the precise alignment could not align and stacked as they are, and why.
+    std::vector<SkippedFile> unaligned;
     int frames_merged = 0;              // frames of the last loading pass
     bool stopped = false;               // the user stopped the loading pass
     std::string result_caption;         // the result window's caption at the end
     // Caption and enabled state of the result window's flip item after a run.
     static constexpr const char* kFlipCaption = "[&Flip view=] Result";
 
-    // "… could not be read (why) and was left out …" naming every file left out; empty if none.
+    // "… could not be read (why) and was left out …" naming every file left out, and every
+    // frame stacked unaligned; empty if none.
     std::string message() const;
 };
 
@@ -192,7 +195,9 @@ std::optional<FrameSize> framesizefromheader(std::istream& in);
 // extension. Turns an output format of "asis" into ".bmp" first.
 std::string stackresultname(Workspace& ws);
 // The parameter suffixes and extension alone, e.g. "_sup1_pa-2_Hi30_fil7_bgdark_wav20_al1.jpg".
-std::string stacksuffix(const StackingSettings& settings, BackgroundMode mode, const std::string& extension);
+// The alignment suffix is "_al1"/"_al2" for the classic method, "_alp1"/"_alp2" for the precise.
+std::string stacksuffix(const StackingSettings& settings, BackgroundMode mode, const std::string& extension,
+                        AlignMethod method = AlignMethod::Classic);
 // "step_" + frames merged (at least three digits) + ".bmp".
 std::string stepfilename(int merged);
 // The depth map's name: the first "stkd" of the result's name replaced by "map".

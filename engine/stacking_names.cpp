@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/align.h"
 #include "engine/errors.h"
 #include "engine/pixgraph.h"
 #include "engine/stacking.h"
@@ -48,12 +49,16 @@ std::string entryname(const std::string& entry) { return entry.size() > 4 ? entr
 
 bool entrymarked(const std::string& entry) { return entry.size() > 1 && entry[1] == 'X'; }
 
-std::string stacksuffix(const StackingSettings& s, BackgroundMode mode, const std::string& extension)
+std::string stacksuffix(const StackingSettings& s, BackgroundMode mode, const std::string& extension,
+                        AlignMethod method)
 {
     // Each suffix goes in front of the ones before it, so the name reads them in reverse.
     std::string suffix = extension;
     auto put = [&suffix](const std::string& part) { suffix = part + suffix; };
-    if (s.align) put(s.align_2x ? "_al2" : "_al1");
+    if (s.align && method == AlignMethod::Precise)
+        put(s.align_2x ? "_alp2" : "_alp1");
+    else if (s.align)
+        put(s.align_2x ? "_al2" : "_al1");
     if (s.auto_enhance) put("_en");
     if (s.weighted_percent > 0) put("_wav" + std::to_string(s.weighted_percent));
     switch (mode) {
@@ -83,7 +88,7 @@ std::string stackresultname(Workspace& ws)
     if (ws.batch_running)
         name = std::string(ws.batch_folder_number < 10 ? "0" : "") + std::to_string(ws.batch_folder_number);
     name += ws.file_prefix + ws.original_name_part + "stkd" +
-            stacksuffix(ws.stacking, ws.background_mode, ws.output_format);
+            stacksuffix(ws.stacking, ws.background_mode, ws.output_format, ws.align_method);
     if (ws.time_stamp_names) name = timecode(ws.host) + name;
     return name;
 }
@@ -106,12 +111,16 @@ std::string depthmapname(const std::string& resultName)
 
 std::string StackOutcome::message() const
 {
-    if (left_out.empty()) return {};
-    if (left_out.size() == 1)
-        return left_out.front().name + " could not be read (" + left_out.front().reason + ") and was left out of the stack.";
-    std::string names;
-    for (const auto& f : left_out) names += (names.empty() ? "" : "; ") + f.name + " (" + f.reason + ")";
-    return "These files could not be read and were left out of the stack: " + names + ".";
+    std::string text;
+    if (left_out.size() == 1) {
+        text = left_out.front().name + " could not be read (" + left_out.front().reason + ") and was left out of the stack.";
+    } else if (!left_out.empty()) {
+        std::string names;
+        for (const auto& f : left_out) names += (names.empty() ? "" : "; ") + f.name + " (" + f.reason + ")";
+        text = "These files could not be read and were left out of the stack: " + names + ".";
+    }
+    const std::string more = unalignedmessage(unaligned, "stacked");
+    return text.empty() ? more : more.empty() ? text : text + " " + more;
 }
 
 }  // namespace veltran

@@ -178,7 +178,12 @@ void loadframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan, Progres
             }
         } else if (alignOn) {
             alignimage(align, reference, ws.bmp_load, false);
-            reference = ws.bmp_load;
+            // A frame the precise method could not align is stacked as it is; the next one is
+            // aligned to the last frame that was.
+            if (align.unaligned)
+                out.unaligned.push_back({name, align.unaligned_reason});
+            else
+                reference = ws.bmp_load;
         }
         if (mapScale == 2) halfsize(ws.bmp_load, half);
         const Image& work = mapScale == 2 ? half : ws.bmp_load;

@@ -17,6 +17,9 @@ namespace veltran {
 enum class BackgroundMode : std::uint8_t { Mean, Darkest, Brightest, DarkBrightMix, LastImage, Colour };
 enum class AnaglyphMode : std::uint8_t { FullColour, HalfColour, Dubois, StereoPhotoMaker };
 enum class ScreenColour : std::uint8_t { DarkBlue, DarkGrey };
+// How frames are brought into register: whole-pixel trial steps (the default) or a sub-pixel
+// fit of shift, scale and rotation on a picture pyramid.
+enum class AlignMethod : std::uint8_t { Classic, Precise };
 
 struct Workspace {
     // --- Working images, created empty at start and reused for the whole run.
@@ -99,6 +102,7 @@ struct Workspace {
     BackgroundMode background_mode = BackgroundMode::DarkBrightMix;
     bool resize_during_alignment = true;
     bool correct_rotation = false;
+    AlignMethod align_method = AlignMethod::Classic;  // Options, "[Alignment]"
     AnaglyphMode anaglyph_mode = AnaglyphMode::StereoPhotoMaker;
     StackingSettings stacking;           // the stacking panel's controls
     DepthColourTable depth_colours = machfarbcode();
@@ -122,6 +126,7 @@ struct Workspace {
     int help_language_number = 101;
     std::string help_base;
     std::string help_page;
+    std::string web_site;  // the program's web site, with a trailing '/'
 
     // --- Lookup tables, built at start.
     SquareTable square_table = buildSquareTable();

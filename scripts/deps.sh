@@ -9,7 +9,7 @@ pkgs=(cmake ninja-build g++ pkg-config
       libexiv2-dev libimage-exiftool-perl
       libgtest-dev libgmock-dev libbenchmark-dev
       libasound2-dev
-      parallel)
+      parallel libfreetype-dev libfontconfig-dev fonts-liberation libimage-exiftool-perl)
 if [ "${1:-}" = --fuzz ] || [ "${VELTRAN_FUZZ:-0}" = 1 ]; then
   pkgs+=(clang-14 libclang-rt-14-dev llvm-14)
 fi

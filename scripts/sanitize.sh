@@ -14,4 +14,5 @@ cd build-asan
 # A distinct exit status, so a test expecting the program to fail cannot mistake a finding for it.
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:exitcode=86
 export UBSAN_OPTIONS=print_stacktrace=1:exitcode=86
+export LSAN_OPTIONS=suppressions=$(pwd)/../scripts/lsan.supp
 ctest --output-on-failure -j "$(nproc)"

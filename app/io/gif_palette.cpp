@@ -29,7 +29,6 @@ struct Box {
     int axis = 0;                    // axis of the largest spread
 };
 
-Rgb rgbOf(const std::uint8_t* bgr) { return {bgr[2], bgr[1], bgr[0]}; }
 
 int distance2(const Rgb& a, const Rgb& b)
 {
@@ -37,16 +36,64 @@ int distance2(const Rgb& a, const Rgb& b)
     return dr * dr + dg * dg + db * db;
 }
 
-int nearest(const Rgb& c, const std::vector<Rgb>& palette)
-{
-    int best = 0, best_d = std::numeric_limits<int>::max();
-    for (int i = 0; i < int(palette.size()); ++i) {
-        const int d = distance2(c, palette[std::size_t(i)]);
-        if (d < best_d) best_d = d, best = i;
-        if (d == 0) break;
+// The nearest palette entry, the lowest index among equally near ones. The entries are kept
+// sorted by green, and the search walks outward from the colour's green until the green
+// distance alone exceeds the best distance found, which visits a few entries instead of all.
+// A colour closer to a hinted entry than half the distance from that entry to any other has
+// that entry as its only nearest one (triangle inequality), without a walk.
+class Nearest {
+public:
+    explicit Nearest(const std::vector<Rgb>& palette) : palette_(palette), alone_(palette.size())
+    {
+        for (int i = 0; i < int(palette.size()); ++i) byGreen_.push_back({palette[std::size_t(i)][1], i});
+        std::sort(byGreen_.begin(), byGreen_.end());
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            int d = std::numeric_limits<int>::max();
+            for (std::size_t j = 0; j < palette.size(); ++j)
+                if (j != i) d = std::min(d, distance2(palette[i], palette[j]));
+            alone_[i] = d;
+        }
     }
-    return best;
-}
+
+    // `hint`: an entry likely to be near (the one found last time), which narrows the walk.
+    int operator()(const Rgb& c, int hint = -1) const
+    {
+        const int n = int(byGreen_.size());
+        int hi = int(std::lower_bound(byGreen_.begin(), byGreen_.end(), std::pair<int, int>{c[1], -1}) - byGreen_.begin());
+        int lo = hi - 1;
+        int best = 0, best_d = std::numeric_limits<int>::max();
+        if (hint >= 0 && hint < n) {
+            best = hint, best_d = distance2(c, palette_[std::size_t(hint)]);
+            if (std::int64_t(best_d) * 4 < alone_[std::size_t(hint)]) return hint;
+        }
+        auto check = [&](int k) {
+            const int d = distance2(c, palette_[std::size_t(k)]);
+            if (d < best_d || (d == best_d && k < best)) best_d = d, best = k;
+        };
+        while (hi < n || lo >= 0) {
+            if (hi < n) {
+                const int dg = byGreen_[std::size_t(hi)].first - c[1];
+                if (dg * dg > best_d)
+                    hi = n;
+                else
+                    check(byGreen_[std::size_t(hi++)].second);
+            }
+            if (lo >= 0) {
+                const int dg = c[1] - byGreen_[std::size_t(lo)].first;
+                if (dg * dg > best_d)
+                    lo = -1;
+                else
+                    check(byGreen_[std::size_t(lo--)].second);
+            }
+        }
+        return best;
+    }
+
+private:
+    const std::vector<Rgb>& palette_;
+    std::vector<int> alone_;                    // squared distance to the nearest other entry
+    std::vector<std::pair<int, int>> byGreen_;  // (green, index)
+};
 
 void measure(Box& box, const std::vector<Cell>& cells)
 {
@@ -79,7 +126,8 @@ Rgb meanOf(const Box& box, const std::vector<Cell>& cells)
     return {int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5)};
 }
 
-std::vector<Rgb> medianCut(std::vector<Cell>& cells, int colours)
+// The palette, and in `box` the entry each cell's box gave (a hint for the refinement).
+std::vector<Rgb> medianCut(std::vector<Cell>& cells, int colours, std::vector<int>& box)
 {
     std::vector<Box> boxes{{0, cells.size()}};
     measure(boxes[0], cells);
@@ -106,16 +154,24 @@ std::vector<Rgb> medianCut(std::vector<Cell>& cells, int colours)
         boxes.push_back(high);
     }
     std::vector<Rgb> palette;
-    for (const Box& b : boxes) palette.push_back(meanOf(b, cells));
+    box.assign(cells.size(), -1);
+    for (const Box& b : boxes) {
+        for (std::size_t i = b.begin; i < b.end; ++i) box[i] = int(palette.size());
+        palette.push_back(meanOf(b, cells));
+    }
     return palette;
 }
 
-void refine(std::vector<Rgb>& palette, const std::vector<Cell>& cells, int rounds)
+// Returns each cell's entry of the last round, a good hint for the final search.
+std::vector<int> refine(std::vector<Rgb>& palette, const std::vector<Cell>& cells, int rounds, std::vector<int> assigned)
 {
     for (int round = 0; round < rounds; ++round) {
         std::vector<std::array<double, 4>> acc(palette.size(), {0, 0, 0, 0});
-        for (const Cell& c : cells) {
-            auto& a = acc[std::size_t(nearest(c.mean, palette))];
+        const Nearest nearest(palette);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const Cell& c = cells[i];
+            assigned[i] = nearest(c.mean, assigned[i]);
+            auto& a = acc[std::size_t(assigned[i])];
             for (int k = 0; k < 3; ++k) a[std::size_t(k)] += double(c.count) * c.mean[std::size_t(k)];
             a[3] += double(c.count);
         }
@@ -123,6 +179,7 @@ void refine(std::vector<Rgb>& palette, const std::vector<Cell>& cells, int round
             if (acc[i][3] > 0)
                 for (std::size_t k = 0; k < 3; ++k) palette[i][k] = int(acc[i][k] / acc[i][3] + 0.5);
     }
+    return assigned;
 }
 
 // The distinct colours of the picture, or an empty result when there are more than `limit`.
@@ -172,10 +229,13 @@ PalettePicture reduceToPalette(const Image& image, const PaletteSettings& settin
 {
     const int colours = std::clamp(settings.colours, 2, 256);
     std::vector<Rgb> palette = fewColours(image, colours);
-    if (palette.empty()) {
-        std::vector<Cell> cells = histogram(image);
-        palette = medianCut(cells, colours);
-        refine(palette, cells, settings.refinement_rounds);
+    const bool exact = !palette.empty();
+    std::vector<Cell> cells;
+    std::vector<int> assigned;
+    if (!exact) {
+        cells = histogram(image);
+        palette = medianCut(cells, colours, assigned);
+        assigned = refine(palette, cells, settings.refinement_rounds, std::move(assigned));
     }
 
     PalettePicture out;
@@ -185,21 +245,36 @@ PalettePicture reduceToPalette(const Image& image, const PaletteSettings& settin
         out.palette.push_back({std::uint8_t(c[2]), std::uint8_t(c[1]), std::uint8_t(c[0])});
     out.indices.resize(std::size_t(out.width) * std::size_t(out.height));
 
-    // Nearest entries are looked up once per distinct colour.
-    std::vector<std::uint8_t> cache(std::size_t(1) << 24);
-    std::vector<bool> known(std::size_t(1) << 24);
     std::vector<std::uint8_t> scratch;
     std::uint8_t* target = out.indices.data();
+    const Nearest nearest(palette);
+    if (exact) {
+        // Few colours: each keeps its own entry.
+        std::unordered_map<std::uint32_t, std::uint8_t> entry;
+        for (int i = 0; i < int(palette.size()); ++i) {
+            const Rgb& c = palette[std::size_t(i)];
+            entry[std::uint32_t(c[0]) << 16 | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2])] = std::uint8_t(i);
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            const std::uint8_t* p = bgrRow(image, y, scratch);
+            for (int x = 0; x < image.width(); ++x, p += 3)
+                *target++ = entry[std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0]];
+        }
+        return out;
+    }
+    // Many colours: every pixel takes the entry nearest to the mean of its histogram cell (at
+    // most two steps of 255 away in each channel), looked up once per cell in a table small
+    // enough to stay in the cache.
+    std::vector<std::uint8_t> cellEntry(std::size_t(1) << 18);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Rgb& m = cells[i].mean;
+        cellEntry[std::size_t(m[0] >> 2) << 12 | std::size_t(m[1] >> 2) << 6 | std::size_t(m[2] >> 2)] =
+            std::uint8_t(nearest(m, assigned.empty() ? -1 : assigned[i]));
+    }
     for (int y = 0; y < image.height(); ++y) {
         const std::uint8_t* p = bgrRow(image, y, scratch);
-        for (int x = 0; x < image.width(); ++x, p += 3) {
-            const std::size_t key = std::size_t(p[2]) << 16 | std::size_t(p[1]) << 8 | p[0];
-            if (!known[key]) {
-                cache[key] = std::uint8_t(nearest(rgbOf(p), palette));
-                known[key] = true;
-            }
-            *target++ = cache[key];
-        }
+        for (int x = 0; x < image.width(); ++x, p += 3)
+            *target++ = cellEntry[std::size_t(p[2] >> 2) << 12 | std::size_t(p[1] >> 2) << 6 | std::size_t(p[0] >> 2)];
     }
     return out;
 }

@@ -208,7 +208,6 @@ void TForm3d::build()
     RBLRL = box<QRadioButton>(panel3d, "RBLRL", "[LRL]");
     RB2sep = box<QRadioButton>(panel3d, "RB2sep", "[R]+[ L]", false, "Right and left image separate");
     RBrocking = box<QRadioButton>(panel3d, "RBrocking", "Rocking gif", false, "Right an left image flickering");
-    RBrocking->setEnabled(false);  // comes with the animated GIF writer
     RBRL = box<QRadioButton>(panel3d, "RBRL", "[RL]", false, "Right and left image combined");
     RBLR = box<QRadioButton>(panel3d, "RBLR", "[LR]", false, "Left and right image combinrd");
     RBpanel4 = box<QRadioButton>(panel3d, "RBpanel4", "  ", false, "Combined panel  R-L + L-R");

@@ -11,6 +11,7 @@
 #include "engine/errors.h"
 #include "engine/stacking.h"
 #include "app/windows.h"
+#include "depth3d/animated_gif.h"
 #include "depth3d/ui/form3d.h"
 #include "editing/ui/image_window.h"
 #include "toolkit/messages.h"
@@ -47,6 +48,10 @@ void connect3DDialog(Workspace& ws, Windows& windows)
         list->insertAt(position, QString::fromStdString(entry));
     };
     h.round_done = [form4] { form4->raise(); };
+    h.gif_delay = [form1] { return form1->Timer1->interval() / 10; };
+    h.play_animation = [form4](const std::string& path, int delay) {
+        form4->playAnimation(QString::fromStdString(path), gifspeed(delay));
+    };
     host.runFinished = [form1, list](const View3DOutcome& out) {
         list->refreshCaption();
         form1->updateMenuStates();

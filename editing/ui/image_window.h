@@ -115,6 +115,8 @@ public:
     std::function<void(const Image&)> setResultPicture;
     // `finishretouch` (0): leaves a retouching tool without saving.
     std::function<void()> finishRetouch;
+    // `finishretouch` (1): saves a changed picture under a new numbered name, then leaves the tool.
+    std::function<void()> finishRetouchSaving;
     // Reads current_folder + file name into `bmp_load` and sets `load_width`, `load_height`,
     // `loaded_file_name`.
     std::function<void(const QString& fileName)> loadimage;

@@ -302,6 +302,7 @@ void Retouching::connect()
     });
     form19_->closed = [this] { finishretouch(0); };
     form3_->finishRetouch = [this] { finishretouch(0); };
+    form3_->finishRetouchSaving = [this] { finishretouch(1); };
 
     // The paint colour and the colours picked with the right button.
     form9_->colourChanged = [this](std::uint32_t c) { giveColour(c); };

@@ -68,17 +68,31 @@ TEST(Settings, WritingTheFolderKeepsTheLinesBelowIt)
     EXPECT_EQ(textOf(fresh), "/photos/\n");
 }
 
-TEST(Settings, TheMetadataLineIsReplacedAndTheOthersKept)
+TEST(Settings, TheAlignmentMethodIsWrittenBelowTheFolderAndReadBack)
+{
+    QTemporaryDir dir;
+    const QString path = withText(dir, "/photos/\nthreads=2\nalign=classic\n");
+    EXPECT_EQ(readAlignMethod(path), AlignMethod::Classic);
+    ASSERT_TRUE(writeSetting(path, "align", "precise"));
+    EXPECT_EQ(textOf(path), "/photos/\nthreads=2\nalign=precise\n");
+    EXPECT_EQ(readAlignMethod(path), AlignMethod::Precise);
+    EXPECT_EQ(readLastFolder(path), "/photos/");
+
+    // No file yet: an empty folder line above the setting.
+    const QString fresh = dir.path() + "/sub/veltran.ini";
+    EXPECT_EQ(readAlignMethod(fresh), AlignMethod::Classic);
+    ASSERT_TRUE(writeSetting(fresh, "align", "precise"));
+    EXPECT_EQ(textOf(fresh), "\nalign=precise\n");
+    EXPECT_EQ(readLastFolder(fresh), "");
+}
+
+TEST(Settings, TheMetadataLineSaysWhetherResultsGoWithoutCameraData)
 {
     QTemporaryDir dir;
     const QString path = withText(dir, "/photos/\nthreads=2\nmetadata=keep\n");
     EXPECT_FALSE(readStripMetadata(path));
-    ASSERT_TRUE(writeStripMetadata(path, true));
+    ASSERT_TRUE(writeSetting(path, "metadata", "strip"));
     EXPECT_EQ(textOf(path), "/photos/\nthreads=2\nmetadata=strip\n");
     EXPECT_TRUE(readStripMetadata(path));
-
-    const QString fresh = dir.path() + "/sub/veltran.ini";
-    ASSERT_TRUE(writeStripMetadata(fresh, true));
-    EXPECT_EQ(textOf(fresh), "\nmetadata=strip\n");
-    EXPECT_EQ(readLastFolder(fresh), "");
+    EXPECT_FALSE(readStripMetadata(withText(dir, "metadata=strip\n")));  // the first line is the folder
 }

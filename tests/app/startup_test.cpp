@@ -249,6 +249,30 @@ TEST(Closing, ExitStopsTimersAndFreesWorkingImages)
     EXPECT_TRUE(s.ws.bmp_result.empty());
 }
 
+TEST(Options, TheAlignmentMethodIsRememberedInTheSettingsFile)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.path() + "/veltran.ini";
+    {
+        Started s;
+        s.start();
+        TForm1* m = s.main();
+        EXPECT_EQ(m->action("Alignment1")->text(), "[Alignment]= Classic");
+        EXPECT_TRUE(m->action("AlignClassic1")->isChecked());
+        s.ws.stack_prepared = true;
+        m->action("AlignPrecise1")->trigger();
+        EXPECT_EQ(m->action("Alignment1")->text(), "[Alignment]= Precise");
+        EXPECT_EQ(s.ws.align_method, AlignMethod::Precise);
+        EXPECT_FALSE(s.ws.stack_prepared);
+        QFile::copy(s.dir.path() + "/veltran.ini", ini);
+    }
+    Workspace ws;
+    auto windows = createWindows(ws, {ini, {}});
+    EXPECT_EQ(ws.align_method, AlignMethod::Precise);
+    EXPECT_EQ(windows->form1->action("Alignment1")->text(), "[Alignment]= Precise");
+    EXPECT_TRUE(windows->form1->action("AlignPrecise1")->isChecked());
+}
+
 TEST(Options, TheCameraDataSettingIsKeptInTheSettingsFile)
 {
     Started s;

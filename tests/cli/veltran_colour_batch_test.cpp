@@ -109,7 +109,9 @@ TEST_F(Headless, BatchUsageExitsTwoWithOneLineReason)
         const char* err;
     } cases[] = {
         {"", "no operation given (see --help)"},
-        {"mean a.jpg b.jpg", "unknown operation mean; the operations are intermediate, enhance, add-first, background, white-balance, divide-first and brightness (see --help)"},
+        {"mean a.jpg b.jpg", "unknown operation mean; the operations are intermediate, enhance, add-first, background, "
+                             "white-balance, divide-first, brightness, mpo-join, mpo-split, gif, crop, frame, scale-bar, "
+                             "text, side-by-side and merge (see --help)"},
         {"intermediate a.jpg", "intermediate images need at least two files"},
         {"intermediate --format tif a.jpg b.jpg", "--format is asis, bmp, jpg, png or gif, not \"tif\""},
         {"intermediate --bogus a.jpg b.jpg", "unknown option --bogus (see --help)"},

@@ -50,6 +50,8 @@ TEST_F(VeltranStackAlign, BadUsageExitsTwo)
         {"--align-only=1 a.jpg b.jpg", "veltran-stack: --align-only takes no value\n"},
         {"--align-only a.jpg", "veltran-stack: alignment needs at least two files\n"},
         {"--align-only", "veltran-stack: no files to align (see --help)\n"},
+        {"--align 1x --align-method fast a.jpg b.jpg", "veltran-stack: --align-method is classic or precise, not \"fast\"\n"},
+        {"--align-method precise a.jpg b.jpg", "veltran-stack: --align-method goes with --align or --align-only\n"},
     };
     for (auto c : cases) {
         const CliResult r = run(c.args);
@@ -117,4 +119,24 @@ TEST_F(VeltranStackAlign, AlignInsideTheStackingRun)
     EXPECT_EQ(two.out, expected);
     EXPECT_NE(two.err.find("Alignment"), std::string::npos);
     EXPECT_NE(two.err.find("Stacking 5/5"), std::string::npos) << two.err;
+}
+
+TEST_F(VeltranStackAlign, PreciseMethodNamesItsResultsAndTheFilesItLeftUnaligned)
+{
+    const std::string files = series();
+    const CliResult one = run("--align 1x --align-method precise --rotation" + files);
+    ASSERT_EQ(one.code, 0) << one.err;
+    EXPECT_EQ(one.out, path("vnstkd_sup1_alp1.jpg") + "\n");
+
+    // A blank frame is written as it is and named; the run still succeeds.
+    Image blank(200, 150);
+    blank.fillBytes(128);
+    writeFileAtomically(path("d1.jpg"), encodeJpeg(blank));
+    const CliResult only = run("--align-only --align-method precise" + files);
+    ASSERT_EQ(only.code, 0) << only.err;
+    EXPECT_NE(only.err.find("veltran-stack: d1.jpg could not be aligned (it shows too little detail to align) and was "
+                            "written as it is.\n"),
+              std::string::npos)
+        << only.err;
+    EXPECT_TRUE(fs::exists(path("xyd1.jpg")));
 }

@@ -73,6 +73,7 @@ TEST_F(VeltranStack3D, WritesTheViewsUnderTheDialogsNames)
         {"--view3d --layout rlr --angles 10,400,-30 --viewing-angle 4",
          {"vnRLR_zax40_pd1_vie4_x10_y400_z330.bmp"}},  // the pair's angle as typed
         {"--view3d --layout separate --seam 2", {"vnzax40_pd2_vie3_x0_y-1.5_z0.bmp", "vnzax40_pd2_vie3_x0_y1.5_z0.bmp"}},
+        {"--view3d --layout rocking", {"vnzax40_pd1_vie3_x0_y-1.5_z0.gif"}},
         {"--view3d --mono --stepwise x:1.5:2",
          {"vnzax40_pd1_vie3_000_x0_y0_z0.bmp", "vnzax40_pd1_vie3_001_x1.5_y0_z0.bmp", "vnzax40_pd1_vie3_002_x3_y0_z0.bmp"}},
         {"--view3d --mono --stepwise y:5:0", {"vnzax40_pd1_vie3_x0_y0_z0.bmp"}},

@@ -175,6 +175,42 @@ TEST_F(View3DRun, EveryLayoutWritesItsPictureUnderItsName)
     EXPECT_EQ(read("vnrecy_" + tail), anaglyph);
 }
 
+TEST_F(View3DRun, RockingGifAlternatesTheViewsAndLeavesNoViewFiles)
+{
+    set.layout = StereoLayout::Rocking;
+    set.viewing_angle = "30";  // views far enough apart to tell them
+    list = {"[X] a.jpg", "[_] b.jpg", "[X] c.jpg"};
+    std::vector<std::string> played;
+    hooks.gif_delay = [] { return 7; };
+    hooks.play_animation = [&played](const std::string& path, int delay) {
+        played.push_back(path + " " + std::to_string(delay));
+    };
+    const std::string gif = "vnzax40_pd1_vie30_x0_y-15_z0.gif";
+    const View3DOutcome out = run();
+    EXPECT_EQ(out.saved, std::vector<std::string>{gif});
+    EXPECT_EQ(list, (std::vector<std::string>{"[_] " + gif, "[X] a.jpg", "[_] b.jpg", "[X] c.jpg"}));
+    EXPECT_EQ(played, std::vector<std::string>{ws.current_folder + gif + " 7"});
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(folder_)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{gif});
+    // First frame the left view, as the list holds the left view's file first.
+    const Image first = read(gif);
+    EXPECT_EQ(first.width(), W);
+    auto difference = [&first](const Image& view) {
+        long sum = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const auto p = first.pixel(x, y), q = view.pixel(x, y);
+                sum += std::abs(p.b - q.b) + std::abs(p.g - q.g) + std::abs(p.r - q.r);
+            }
+        return sum;
+    };
+    EXPECT_LT(difference(ws.bmp_view_left), difference(ws.bmp_view_right) / 2);
+    // A second run under the same name writes the file again and lists it once.
+    run();
+    EXPECT_EQ(list.size(), 4u);
+}
+
 TEST_F(View3DRun, MonoViewIsSavedListedAndTheDepthIndexRestored)
 {
     const Image depth = ws.bmp_depthindex;

@@ -184,6 +184,11 @@ int main(int argc, char** argv)
     writeSeeds(root / "batch_options",
                {{"intermediate", arguments({"intermediate", "a.jpg", "b.jpg", "c.jpg"})},
                 {"options", arguments({"--format=png", "--output-dir", "/tmp", "intermediate", "--", "-a.jpg", "b.jpg"})},
+                {"crop", arguments({"crop", "10,20,300,200", "a.jpg", "b.jpg"})},
+                {"text", arguments({"text", "5,5", "100 \xc2\xb5m", "--font", "arial", "--size=14", "--vertical",
+                                    "--colour", "255,255,0", "a.jpg"})},
+                {"frame", arguments({"frame", "1400,1050", "--colour=0,0,0", "a.jpg"})},
+                {"merge", arguments({"merge", "a.jpg", "100,50", "b.jpg", "20,10"})},
                 {"help", arguments({"--help"})}});
     return 0;
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 
+#include "app/website.h"
 #include "toolkit/messages.h"
 #include "toolkit/platform.h"
+#include "toolkit/web.h"
+#include "support/local_http_server.h"
 
 namespace {
 // The offscreen platform reports every window feature it lacks; those lines only bury real output.
@@ -27,6 +30,12 @@ int main(int argc, char** argv)
         return m.buttons == veltran::toolkit::Buttons::Ok ? veltran::toolkit::Answer::Ok : veltran::toolkit::Answer::Cancel;
     });
     veltran::toolkit::setFileDialogHandler([](const veltran::toolkit::FileDialogRequest&) { return QStringList{}; });
+    // Never the real internet, never a browser: the update check at each start finds nothing.
+    veltran::setBuiltInSiteAddress(veltran::testing::closedSite());
+    veltran::toolkit::setOpenHandler([](const QUrl& url) {
+        std::fprintf(stderr, "[open] %s\n", qPrintable(url.toString()));
+        return true;
+    });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

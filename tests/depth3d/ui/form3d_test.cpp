@@ -80,7 +80,7 @@ TEST_F(DialogFixture, StartsWithTheDefaultsAndLaterFeaturesDisabled)
     EXPECT_EQ(dialog.BnGo3D->toolTip(), "Start 3D-projection");
     EXPECT_TRUE(dialog.RBSkeleton->isEnabled());
     EXPECT_TRUE(dialog.cbshadow->isEnabled());
-    EXPECT_FALSE(dialog.RBrocking->isEnabled());  // comes with the animated GIF writer
+    EXPECT_TRUE(dialog.RBrocking->isEnabled());
     EXPECT_TRUE(dialog.GBSkeleton->isHidden());
     EXPECT_TRUE(dialog.Edstep->isHidden());
     EXPECT_TRUE(dialog.CBOnTop->isHidden());
