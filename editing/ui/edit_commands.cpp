@@ -111,6 +111,7 @@ SeriesEditOutcome EditCommands::runOnMarked(const SeriesEdit& edit)
     SeriesEditHooks hooks;
     hooks.load = [](Workspace& w, const std::string& name) { loadimage(w, name); };
     hooks.probe = [](Workspace& w, const std::string& name) { return framesizefromheader(w.current_folder + name); };
+    hooks.source_metadata = [](Workspace& w, const std::string& name) { takesourcemetadata(w, w.current_folder + name); };
     hooks.show = [this](const Image& picture, const std::string& name) {
         form3_->showEntry(picture, QString::fromStdString(name));
     };

@@ -1,6 +1,6 @@
 // The camera data of the first frame in the files the headless programs write: stacks,
 // colour stacks and means carry it, copies made frame by frame (enhanced, aligned, brightness,
-// intermediate) their own frame's, --strip-metadata leaves it out, and a
+// intermediate, cropped) their own frame's, --strip-metadata leaves it out, and a
 // source whose EXIF block is damaged still gives its results, with one note on stderr.
 #include <gtest/gtest.h>
 
@@ -80,7 +80,10 @@ TEST_F(CarriedByTheProgram, EveryKindOfResultCarriesTheFirstFramesData)
     // Copies made frame by frame carry their own frame's data: only the first has a profile.
     EXPECT_EQ(readCarried(path("xysample_02.jpg"))["Exif.Image.Make"], kCameraMake);
     EXPECT_TRUE(readCarried(path("xysample_02.jpg")).icc.empty());
-    for (const char* copy : {"enhsample_02.jpg", "bysample_02.jpg", "sample_02i.jpg"}) {
+    ASSERT_EQ(batch("crop 0,0,20,10 --format jpg" + files).code, 0);
+    EXPECT_EQ(readCarried(path("clip_sample_01.jpg"))["Exif.Photo.PixelXDimension"], "20");
+    EXPECT_EQ(readCarried(path("clip_sample_01.jpg")).icc, testIccProfile());
+    for (const char* copy : {"enhsample_02.jpg", "bysample_02.jpg", "sample_02i.jpg", "clip_sample_02.jpg"}) {
         EXPECT_EQ(readCarried(path(copy))["Exif.Image.Make"], kCameraMake) << copy;
         EXPECT_TRUE(readCarried(path(copy)).icc.empty()) << copy;
     }
