@@ -83,6 +83,13 @@ bool keptGroup(const std::string& group)
     return true;
 }
 
+// Results are always RGB pictures: the profile of a CMYK or grey source would describe other
+// colours than the ones written, so only an RGB profile goes with them.
+bool rgbProfile(const std::vector<std::uint8_t>& icc)
+{
+    return icc.size() >= 132 && std::memcmp(icc.data() + 16, "RGB ", 4) == 0;
+}
+
 std::vector<std::uint8_t> bytesOf(const Exiv2::DataBuf& buf)
 {
     if (!buf.pData_ || buf.size_ <= 0) return {};
@@ -241,7 +248,7 @@ PictureMetadata resultMetadata(const PictureMetadata& source, int width, int hei
         if (!source.exif.empty()) m.exif = reducedExif(source.exif, width, height);
         m.iptc = source.iptc;
         if (!source.xmp.empty()) m.xmp = reducedXmp(source.xmp, width, height);
-        if (withProfile) m.icc = source.icc;
+        if (withProfile && rgbProfile(source.icc)) m.icc = source.icc;
     } catch (const std::exception& e) {
         m = PictureMetadata::from(source.source);
         m.problem = e.what();

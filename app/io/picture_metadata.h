@@ -19,7 +19,8 @@ PictureMetadata readPictureMetadataFile(const std::string& path);
 // What a generated picture of `width` × `height` carries of a source's data: the picture
 // dimensions are the new ones, the embedded thumbnail and the file-structure tags of the
 // source are dropped, and the software tag names this program. Orientation and dates stay.
-// `withProfile` false leaves the colour profile out (pictures that hold data, not colours).
+// `withProfile` false leaves the colour profile out (pictures that hold data, not colours); so
+// does a profile of other colours than RGB (a CMYK or grey source: the result is RGB).
 PictureMetadata resultMetadata(const PictureMetadata& source, int width, int height, bool withProfile);
 
 // Puts the EXIF, IPTC and XMP data into an encoded JPEG or PNG file (the colour profile goes

@@ -109,6 +109,13 @@ TEST_F(CarriedMetadata, DepthMapsBitmapsGifsAndTheStripSettingCarryWhatTheyShoul
     const CarriedData map = readCarried(folder.file("vnmap.jpg"));
     EXPECT_EQ(map["Exif.Image.Make"], kCameraMake);
     EXPECT_TRUE(map.icc.empty());
+    // A CMYK source's profile would describe other colours than the RGB result holds.
+    Bytes cmyk = testIccProfile();
+    std::copy_n("CMYK", 4, cmyk.begin() + 16);
+    ws.source_metadata.icc = cmyk;
+    savejpg(ws, patternPicture(30, 20), "vncmyk");
+    EXPECT_TRUE(readCarried(folder.file("vncmyk.jpg")).icc.empty());
+    EXPECT_EQ(readCarried(folder.file("vncmyk.jpg"))["Exif.Image.Make"], kCameraMake);
     // Bitmaps and GIF files are written as they always were.
     for (const char* format : {".bmp", ".gif"}) {
         ws.output_format = format;
