@@ -26,6 +26,7 @@ AlignOutcome Autoadjustxypositions1Click(Workspace& ws, ImageList& list, TForm4&
         loadimage(w, name);
     };
     hooks.save = [](Workspace& w, const Image& image, const std::string& name) { savejpg(w, image, name); };
+    hooks.source_metadata = [](Workspace& w, const std::string& name) { takesourcemetadata(w, w.current_folder + name); };
     // Each entry names its aligned copy as soon as the copy is written, so a stop or a later
     // fault leaves the list telling what exists. An entry the user changed meanwhile is left as
     // it is rather than renamed after another file.

@@ -106,6 +106,7 @@ void ColourStackPanel::BnColorStartClick()
     if (done && outcome.ran && host_.runFinished) host_.runFinished(outcome);
     if (!outcome.left_out.empty())
         toolkit::showMessage({toolkit::Icon::Warning, toolkit::Buttons::Ok, QString::fromStdString(outcome.message())});
+    tellMetadataNote(ws_);
 }
 
 }  // namespace veltran

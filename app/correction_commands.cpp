@@ -73,6 +73,7 @@ void connectCorrectionCommands(Workspace& ws, Windows& windows)
         form4->show();
         form4->raise();
         tellLeftOut(out);
+        tellMetadataNote(ws);
     });
 
     form1->setHandler("Autoadjustbrightness1", [&ws, list, host] {

@@ -70,6 +70,15 @@ int readThreads(const QString& settingsPath)
     return 0;
 }
 
+bool readStripMetadata(const QString& settingsPath)
+{
+    for (const QByteArray& raw : linesBelowFirst(settingsPath).split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith("metadata=")) return line.mid(9).trimmed() == "strip";
+    }
+    return false;
+}
+
 QString readSiteAddress(const QString& settingsPath)
 {
     const QList<QByteArray> lines = linesBelowFirst(settingsPath).split('\n');

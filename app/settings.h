@@ -1,7 +1,8 @@
 // The remembered settings in "veltran.ini": the last image folder on its first line, and
 // lines "key=value" below it: "threads=N" (the threads a stacking run works on, 0 or none for
-// every core; added by hand), "site=ADDRESS" (the program's web site; added by hand) and
-// "align=classic|precise" (the Options menu's "[Alignment]").
+// every core; added by hand), "site=ADDRESS" (the program's web site; added by hand),
+// "align=classic|precise" (the Options menu's "[Alignment]") and "metadata=strip|keep" (the
+// Options menu's "[Camera data in results]").
 #pragma once
 
 #include <QString>
@@ -34,5 +35,8 @@ AlignMethod readAlignMethod(const QString& settingsPath);
 // Sets the "key=value" line below the first line (replacing one with the same key), keeping
 // the others. Returns false when the file cannot be written.
 bool writeSetting(const QString& settingsPath, const QString& key, const QString& value);
+
+// Whether the file holds "metadata=strip" (results without the camera data of their frames).
+bool readStripMetadata(const QString& settingsPath);
 
 }  // namespace veltran

@@ -380,6 +380,9 @@ StackHooks panelHooks(const StackingPanelHost& host)
         return decodePictureFile(folder + name);
     };
     h.probe = [](Workspace& ws, const std::string& name) { return framesizefromheader(ws.current_folder + name); };
+    h.source_metadata = [](Workspace& ws, const std::string& name) {
+        takesourcemetadata(ws, ws.current_folder + name);
+    };
     h.save = [](Workspace& ws, const Image& image, const std::string& name) { savejpg(ws, image, name); };
     h.write_bitmap = [](const Image& image, const std::string& path) { writeFileAtomically(path, encodeBmp(image)); };
     // Entries go into the list as the files are written, so a later failure of the same run
@@ -401,6 +404,12 @@ StackHooks panelHooks(const StackingPanelHost& host)
             host.showOverlay(picture, QString::fromStdString(t));
         };
     return h;
+}
+
+void tellMetadataNote(Workspace& ws)
+{
+    const std::string note = metadatanote(ws);
+    if (!note.empty()) toolkit::information(QString::fromStdString(note));
 }
 
 StackHooks StackingPanel::hooks() { return panelHooks(host_); }
@@ -444,6 +453,7 @@ void StackingPanel::BnGoStackClick()
     toolkit::runCommand([&] { outcome = runMarked(); });
     if (!outcome.message().empty())
         toolkit::showMessage({toolkit::Icon::Warning, toolkit::Buttons::Ok, QString::fromStdString(outcome.message())});
+    tellMetadataNote(ws_);
 }
 
 }  // namespace veltran

@@ -45,6 +45,8 @@ StackingPanelHost panelHost(Workspace& ws, Windows& windows);
 // The engine's file access (loadimage, savejpg, headers) and the host's list and windows as
 // the hooks of a run; shared by the panels that start runs over the marked entries.
 StackHooks panelHooks(const StackingPanelHost& host);
+// After a run: says once that the camera data of its source could not be read.
+void tellMetadataNote(Workspace& ws);
 
 class StackingPanel : public QWidget {
     Q_OBJECT

@@ -32,6 +32,8 @@ namespace {
 const QColor kStartColour(16, 32, 64);
 const QColor kDarkGrey(49, 49, 49);
 const QColor kDarkBlue(32, 48, 72);
+constexpr const char* kCameraDataKept = "[Camera data in results]= Kept";
+constexpr const char* kCameraDataStripped = "[Camera data in results]= Stripped";
 }  // namespace
 
 TForm1::TForm1(Workspace& ws, const StartOptions& options) : QMainWindow(nullptr), ws_(ws)
@@ -237,6 +239,7 @@ void TForm1::buildOptionsMenu(QMenu* options)
 
     addItem(options, "Namefileswithtimestamp1", "[Name files with time stamp]= Off", nullptr,
             &TForm1::Namefileswithtimestamp1Click);
+    addItem(options, "Cameradata1", kCameraDataKept, nullptr, &TForm1::Cameradata1Click);
 
     addChoiceGroup(options, "Addoriginalname1", "[Add original name to vn file]= Off", true,
                    {{"OriginalnameOn1", "On", "[Add original name to vn file]= On",
@@ -340,6 +343,8 @@ void TForm1::formCreate(const StartOptions& options)
     settingsPath_ = options.settings_path.isEmpty() ? defaultSettingsPath() : options.settings_path;
     ws_.current_folder = readLastFolder(settingsPath_).toStdString();
     ws_.threads = readThreads(settingsPath_);
+    ws_.strip_metadata = readStripMetadata(settingsPath_);
+    action("Cameradata1")->setText(ws_.strip_metadata ? kCameraDataStripped : kCameraDataKept);
     if (readAlignMethod(settingsPath_) == AlignMethod::Precise) {
         ws_.align_method = AlignMethod::Precise;
         action("AlignPrecise1")->setChecked(true);
@@ -484,6 +489,14 @@ void TForm1::Namefileswithtimestamp1Click()
     ws_.time_stamp_names = !ws_.time_stamp_names;
     action("Namefileswithtimestamp1")
         ->setText(ws_.time_stamp_names ? "[Name with time stamp]= On" : "[Name with time stamp]= Off");
+}
+
+void TForm1::Cameradata1Click()
+{
+    // Kept for the next runs too: a user who publishes pictures decides this once.
+    ws_.strip_metadata = !ws_.strip_metadata;
+    action("Cameradata1")->setText(ws_.strip_metadata ? kCameraDataStripped : kCameraDataKept);
+    writeSetting(settingsPath_, "metadata", ws_.strip_metadata ? "strip" : "keep");
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -143,6 +143,7 @@ private:
     void saveUnderChosenName(const Image& picture, const QString& title);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void Namefileswithtimestamp1Click();
+    void Cameradata1Click();  // results with or without the frames' camera data
     void Generate3Dviews1Click();
     void Infochangeimageparameters1Click();
 

@@ -144,12 +144,20 @@ int runEdit(const BatchCommandLine& cl)
     Workspace ws;
     ws.current_folder = files.folder;
     ws.output_format = cl.format;
+    ws.strip_metadata = cl.strip_metadata;
+    // However the run ends, a source whose camera data could not be read is named once.
+    struct TellNote {
+        Workspace& ws;
+        ~TellNote() { tellMetadataNote("veltran-batch", ws); }
+    } tell{ws};
     ProgressDisplay progress(ws);
     connectProgress(ws, progress);
     const StackHooks hooks = fileHooks(files.paths);
     const EditArguments& e = cl.edit;
 
     if (cl.operation == BatchOperation::SideBySide || cl.operation == BatchOperation::Merge) {
+        // The picture made of two carries the camera data of the first.
+        hooks.source_metadata(ws, entryname(list[0]));
         MountHooks mount;
         mount.load = hooks.load;
         if (cl.operation == BatchOperation::SideBySide) {
@@ -189,6 +197,7 @@ int runEdit(const BatchCommandLine& cl)
     SeriesEditHooks run;
     run.load = hooks.load;
     run.probe = hooks.probe;
+    run.source_metadata = hooks.source_metadata;
     // Each path is printed as its file is written, so a run that ends early has told which.
     run.list_replace = [&ws](int, const std::string& entry) { printSaved(ws, entryname(entry)); };
     SeriesEditOutcome out;

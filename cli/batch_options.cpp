@@ -83,6 +83,8 @@ const char* const kBatchUsage =
     "                        source, except add-first, background, white-balance and\n"
     "                        brightness, which write bitmaps\n"
     "  --output-dir DIR      where to write (default: the folder of the files)\n"
+    "  --strip-metadata      write the new files without the sources' camera data (EXIF,\n"
+    "                        IPTC, XMP) and colour profile\n"
     "  --help                this text\n"
     "  --version             the program's version\n"
     "\n"
@@ -157,6 +159,9 @@ BatchCommandLine parseBatchCommandLine(const std::vector<std::string>& args)
             (arg == "--version" ? cl.version : cl.help) = true;
         } else if (arg == "--format") {
             cl.format = formatOption(next());
+        } else if (arg == "--strip-metadata") {
+            if (inlineValue) throw UsageError(arg + " takes no value");
+            cl.strip_metadata = true;
         } else if (arg == "--output-dir") {
             cl.output_dir = next();
             if (cl.output_dir.empty()) throw UsageError("--output-dir needs a folder");

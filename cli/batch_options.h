@@ -53,6 +53,7 @@ struct BatchCommandLine {
     std::string name;
     int delay = 50;
     bool back_and_forth = false;
+    bool strip_metadata = false;      // --strip-metadata: new files without camera data
 };
 
 // Reads the arguments (without the program name); throws UsageError.

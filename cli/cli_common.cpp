@@ -96,6 +96,10 @@ StackHooks fileHooks(const std::map<std::string, std::string>& paths)
         const auto it = paths.find(name);
         return framesizefromheader(it != paths.end() ? it->second : w.current_folder + name);
     };
+    hooks.source_metadata = [&paths](Workspace& w, const std::string& name) {
+        const auto it = paths.find(name);
+        takesourcemetadata(w, it != paths.end() ? it->second : w.current_folder + name);
+    };
     hooks.save = [](Workspace& w, const Image& image, const std::string& name) { savejpg(w, image, name); };
     hooks.write_bitmap = [](const Image& image, const std::string& path) { writeFileAtomically(path, encodeBmp(image)); };
     return hooks;
@@ -148,6 +152,12 @@ void connectProgress(Workspace& ws, ProgressDisplay& progress)
 }
 
 bool interruptRequested() { return interrupted != 0; }
+
+void tellMetadataNote(const char* program, Workspace& ws)
+{
+    const std::string note = metadatanote(ws);
+    if (!note.empty()) std::fprintf(stderr, "%s: %s\n", program, note.c_str());
+}
 
 int runProgram(const char* program, const std::function<int()>& body)
 {

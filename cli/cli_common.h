@@ -61,6 +61,9 @@ struct ProgressDisplay {
 void connectProgress(Workspace& ws, ProgressDisplay& progress);
 bool interruptRequested();
 
+// Prints on stderr, once, that the camera data of the run's source could not be read.
+void tellMetadataNote(const char* program, Workspace& ws);
+
 // Runs the program's body and turns what it throws into a one-line reason on stderr with
 // the exit code: 2 for a UsageError, 1 for everything else.
 int runProgram(const char* program, const std::function<int()>& body);

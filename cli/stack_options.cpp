@@ -104,6 +104,8 @@ const char* const kUsage =
     "                        (to spread a batch over machines with a job runner)\n"
     "  --list                print the subfolders in batch order, one a line, and stack nothing\n"
     "  --quiet               no progress display on stderr\n"
+    "  --strip-metadata      write the results without the first frame's camera data\n"
+    "                        (EXIF, IPTC, XMP) and colour profile\n"
     "\n"
     "Measuring:\n"
     "  --decode-only         read every file as a stacking run would and write nothing\n"
@@ -503,6 +505,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--quiet") {
             flag();
             cl.quiet = true;
+        } else if (arg == "--strip-metadata") {
+            flag();
+            cl.strip_metadata = true;
         } else if (arg == "--") {
             for (++i; i < args.size(); ++i) cl.files.push_back(args[i]);
         } else if (arg.size() > 1 && arg[0] == '-') {

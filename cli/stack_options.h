@@ -58,6 +58,7 @@ struct CommandLine {
     std::optional<std::string> only;      // --only NAME: one subfolder of the batch, with its number
     bool list_subfolders = false;         // --list: print the batch's subfolders in order
     bool quiet = false;                   // --quiet: no progress display
+    bool strip_metadata = false;          // --strip-metadata: results without camera data
 };
 
 // Reads the arguments (without the program name); throws UsageError.

@@ -288,6 +288,7 @@ int runJobs(const CommandLine& cl, const std::vector<std::string>& args, const s
 
 void applySettings(Workspace& ws, const CommandLine& cl)
 {
+    ws.strip_metadata = cl.strip_metadata;
     ws.output_format = cl.format;
     ws.stacking = cl.stacking;
     ws.background_mode = cl.background;

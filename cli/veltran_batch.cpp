@@ -39,8 +39,11 @@ struct BatchRun {
     {
         ws.current_folder = files.folder;
         ws.output_format = cl.format;
+        ws.strip_metadata = cl.strip_metadata;
         cli::connectProgress(ws, progress);
     }
+    // Whatever way the run ends, a source whose camera data could not be read is named once.
+    ~BatchRun() { cli::tellMetadataNote("veltran-batch", ws); }
     cli::CommandFiles files;
     std::vector<std::string> list;
     Workspace ws;
@@ -85,6 +88,7 @@ int enhance(const cli::BatchCommandLine& cl)
     EnhanceRunHooks run;
     run.load = hooks.load;
     run.probe = hooks.probe;
+    run.source_metadata = hooks.source_metadata;
     // Each path is printed as its file is written, so a run that ends early has told which.
     run.list_replace = [&ws](int, const std::string& entry) {
         std::printf("%s%s\n", ws.current_folder.c_str(), entryname(entry).c_str());

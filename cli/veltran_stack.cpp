@@ -65,6 +65,7 @@ int alignFiles(Workspace& ws, std::vector<std::string>& list, const StackHooks& 
     AlignHooks align;
     align.load = hooks.load;
     align.save = hooks.save;
+    align.source_metadata = hooks.source_metadata;
     AlignOutcome out;
     try {
         out = Autoadjustxypositions1Click(ws, list, align);
@@ -95,6 +96,7 @@ int averageFiles(Workspace& ws, std::vector<std::string>& list, const StackHooks
     for (const auto& name : out.saved) std::printf("%s%s\n", ws.current_folder.c_str(), name.c_str());
     std::fflush(stdout);
     if (out.stopped) std::fprintf(stderr, "veltran-stack: stopped; the mean holds the files read until then.\n");
+    cli::tellMetadataNote("veltran-stack", ws);
     if (out.left_out.empty()) return 0;
     std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
     return kExitLeftOut;
@@ -180,6 +182,7 @@ int stackFiles(const cli::CommandLine& cl)
                      cl.files.size());
     bool viewLeftOut = false;
     if (!out.stopped && cl.view3d) viewLeftOut = viewFiles(ws, *cl.view3d, list, files.paths);
+    cli::tellMetadataNote("veltran-stack", ws);
     if (!out.message().empty()) std::fprintf(stderr, "veltran-stack: %s\n", out.message().c_str());
     return out.left_out.empty() && !viewLeftOut ? 0 : kExitLeftOut;
 }

@@ -101,6 +101,7 @@ EnhanceRunOutcome enhancemarked(Workspace& ws, std::vector<std::string>& list, c
         if (hooks.show_source) hooks.show_source(ws.bmp_load, name);
         EnhanceOutcome enhanced = enhancechain(ws.bmp_load, settings, ws.decimal_comma, ws.image_zoom);
         ws.bmp_scratch = std::move(enhanced.picture);
+        if (hooks.source_metadata) hooks.source_metadata(ws, name);
         savejpg(ws, ws.bmp_scratch, "enh" + name);
         out.saved.push_back(ws.last_saved_name);
         const std::string entry = "[X] " + ws.last_saved_name;

@@ -22,6 +22,9 @@ struct EnhanceRunHooks {
     // The picture being enhanced (the image window) and its outcome (result window, histogram).
     std::function<void(const Image& source, const std::string& name)> show_source;
     std::function<void(const EnhanceOutcome& outcome)> show_result;
+    // Reads the camera data of the named file into ws.source_metadata, so its enhanced copy
+    // carries them. Optional.
+    std::function<void(Workspace& ws, const std::string& name)> source_metadata;
     // A list line now reads `entry` (the enhanced copy in place of its source).
     std::function<void(int index, const std::string& entry)> list_replace;
 };

@@ -90,6 +90,7 @@ SeriesEditOutcome editmarked(Workspace& ws, std::vector<std::string>& list, cons
         checkframesize(plan, name, got);
         if (first && edit.check) edit.check(got);
         ws.bmp_scratch = edit.make(ws.bmp_load);
+        if (hooks.source_metadata) hooks.source_metadata(ws, name);
         savejpg(ws, ws.bmp_scratch, names[i]);
         out.saved.push_back(ws.last_saved_name);
         const std::string entry = "[X] " + ws.last_saved_name;

@@ -33,6 +33,9 @@ struct SeriesEditHooks {
     std::function<void(Workspace& ws, const std::string& name)> load;
     // The size from the file's header, or nothing when the format does not tell it cheaply.
     std::function<std::optional<FrameSize>(Workspace& ws, const std::string& name)> probe;
+    // Reads the camera data of the named file into ws.source_metadata, so the picture made
+    // from it carries them. Optional.
+    std::function<void(Workspace& ws, const std::string& name)> source_metadata;
     // The frame just read and the picture made from it (the image window shows it).
     std::function<void(const Image& picture, const std::string& savedName)> show;
     // A list line now reads `entry` (the new file in place of its source).

@@ -95,6 +95,9 @@ struct AlignHooks {
     // `savejpg`: writes the picture under the bare name into ws.current_folder and sets
     // ws.last_saved_name.
     std::function<void(Workspace& ws, const Image& image, const std::string& name)> save;
+    // Reads the camera data of the named frame into ws.source_metadata, so its aligned copy
+    // carries them. Optional.
+    std::function<void(Workspace& ws, const std::string& name)> source_metadata;
     // The list entry at `index` now reads `entry` (a window's list follows the vector).
     std::function<void(int index, const std::string& entry)> entry_changed;
     // The result window's caption.

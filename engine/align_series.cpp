@@ -39,7 +39,9 @@ public:
     // Writes the picture as "xy" + the entry's name; the entry then names the new file.
     void saveentry(int index, const Image& picture)
     {
-        hooks_.save(ws_, picture, kAlignedPrefix + entryname(list_[std::size_t(index)]));
+        const std::string source = entryname(list_[std::size_t(index)]);
+        if (hooks_.source_metadata) hooks_.source_metadata(ws_, source);
+        hooks_.save(ws_, picture, kAlignedPrefix + source);
         out_.saved.push_back(ws_.last_saved_name);
         list_[std::size_t(index)] = "[X] " + ws_.last_saved_name;
         if (hooks_.entry_changed) hooks_.entry_changed(index, list_[std::size_t(index)]);

@@ -132,6 +132,7 @@ SeriesOutcome Autoadjustbrightness1Click(Workspace& ws, std::vector<std::string>
             loadseriesframe(ws, hooks, plan, name, !out.saved.empty());
         }
         shiftbrightness(ws.bmp_load, target - brightnessmeasure(ws.bmp_load));
+        if (hooks.source_metadata) hooks.source_metadata(ws, name);  // each copy carries its frame's data
         hooks.save(ws, ws.bmp_load, requested(name));
         out.saved.push_back(ws.last_saved_name);
         const std::string entry = "[X] " + ws.last_saved_name;

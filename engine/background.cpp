@@ -141,6 +141,7 @@ SeriesOutcome BnGObgClick(Workspace& ws, std::vector<std::string>& list, const C
         else
             applyreference(ws.bmp_load, reference, settings.mode, settings.factor);
         if (hooks.show_result) hooks.show_result(ws.bmp_load);
+        if (hooks.source_metadata) hooks.source_metadata(ws, name);  // each copy carries its frame's data
         hooks.save(ws, ws.bmp_load, ws.file_prefix + namestem(name) + ws.output_format);
         out.saved.push_back(ws.last_saved_name);
         listresult(list, hooks, out, j++, ws.last_saved_name);
@@ -174,6 +175,7 @@ SeriesOutcome Divideby1stimage1Click(Workspace& ws, std::vector<std::string>& li
         const std::string& name = plan.names[i];
         loadseriesframe(ws, hooks, plan, name, !out.saved.empty());
         dividebyreference(ws.bmp_load, reference);
+        if (hooks.source_metadata) hooks.source_metadata(ws, name);  // each copy carries its frame's data
         hooks.save(ws, ws.bmp_load, "div" + namestem(name) + ws.output_format);
         out.saved.push_back(ws.last_saved_name);
         listresult(list, hooks, out, 0, ws.last_saved_name);

@@ -106,6 +106,8 @@ IntermediateOutcome Insertintermediateimages1Click(Workspace& ws, std::vector<st
         std::string name = intermediatename(a);
         while (fileexists(ws.current_folder + name) || fileexists(ws.current_folder + savedname(ws, name)))
             name = intermediatename(name);
+        // The frame is named after the upper of the two and carries its camera data.
+        if (hooks.source_metadata) hooks.source_metadata(ws, a);
         hooks.save(ws, mean, name);
         out.saved.push_back(ws.last_saved_name);
         const std::string entry = "[X] " + ws.last_saved_name;

@@ -33,18 +33,24 @@ void checkframesize(FramePlan& plan, const std::string& name, FrameSize size)
 std::vector<SkippedFile> checkframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan)
 {
     std::vector<SkippedFile> unreadable;
-    if (!hooks.probe) return unreadable;
-    for (const auto& name : plan.names) {
-        std::optional<FrameSize> size;
-        try {
-            size = hooks.probe(ws, name);
-        } catch (const UserError& e) {
-            plan.unreadable.insert(name);
-            unreadable.push_back({name, readFailure(e)});
-            continue;
+    const std::string* first = nullptr;  // the first frame that can be read
+    if (hooks.probe) {
+        for (const auto& name : plan.names) {
+            std::optional<FrameSize> size;
+            try {
+                size = hooks.probe(ws, name);
+            } catch (const UserError& e) {
+                plan.unreadable.insert(name);
+                unreadable.push_back({name, readFailure(e)});
+                continue;
+            }
+            if (!first) first = &name;
+            if (size) checkframesize(plan, name, *size);
         }
-        if (size) checkframesize(plan, name, *size);
+    } else if (!plan.names.empty()) {
+        first = &plan.names.front();
     }
+    if (hooks.source_metadata && first) hooks.source_metadata(ws, *first);
     return unreadable;
 }
 

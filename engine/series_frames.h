@@ -35,7 +35,8 @@ void checkframesize(FramePlan& plan, const std::string& name, FrameSize size);
 
 // Reads every marked file's size from its header through hooks.probe (nothing happens without
 // it). Files whose header cannot be read are added to plan.unreadable and returned with the
-// reason, list order.
+// reason, list order. The first readable frame then gives the run's camera data
+// (hooks.source_metadata).
 std::vector<SkippedFile> checkframes(Workspace& ws, const StackHooks& hooks, FramePlan& plan);
 
 // What an operation that writes files from a series did, for the window or the command line.

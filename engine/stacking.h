@@ -42,6 +42,10 @@ struct StackHooks {
     // has no cheap way to tell. Throws UserError when the file cannot be read. Optional: without
     // it, sizes are checked as the frames are loaded.
     std::function<std::optional<FrameSize>(Workspace& ws, const std::string& name)> probe;
+    // Reads the camera data and colour profile of the named marked frame into
+    // ws.source_metadata: the data every file the run writes carries. Called with the first
+    // marked frame that can be read. Optional.
+    std::function<void(Workspace& ws, const std::string& name)> source_metadata;
     // `savejpg`: writes the picture under the bare name into ws.current_folder in
     // ws.output_format and sets ws.last_saved_name.
     std::function<void(Workspace& ws, const Image& image, const std::string& name)> save;

@@ -9,6 +9,7 @@
 #include "engine/host.h"
 #include "engine/image.h"
 #include "engine/lookup_tables.h"
+#include "engine/picture_metadata.h"
 #include "engine/stacking_state.h"
 
 namespace veltran {
@@ -61,6 +62,12 @@ struct Workspace {
     bool started_with_files = false;  // the command line named at least one existing file
     bool sort_on_load = true;
     std::uint16_t shown_marked_number = 0;
+    // Camera data and colour profile every generated picture carries: those of the first
+    // marked frame of the last series run, or of the picture last read for a single one.
+    PictureMetadata source_metadata;
+    bool strip_metadata = false;      // generated pictures are written without any of it
+    // Names the first source of the run whose data could not be read, until it has been shown.
+    std::string metadata_note;
 
     // --- Windows and display.
     double image_zoom = 100.0;   // percent

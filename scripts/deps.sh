@@ -6,6 +6,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config
       qt6-base-dev libgl-dev
       libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libraw-dev
+      libexiv2-dev libimage-exiftool-perl
       libgtest-dev libgmock-dev libbenchmark-dev
       libasound2-dev
       parallel libfreetype-dev libfontconfig-dev fonts-liberation libimage-exiftool-perl)

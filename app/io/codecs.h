@@ -44,9 +44,10 @@ public:
 // Encoders. Grey pictures are written as colour pictures with equal channels.
 struct JpegSettings {
     int quality = 90;  // baseline tables, 4:2:0 colour, not progressive
+    ByteView icc = {};  // colour profile to embed (APP2 markers); empty: none
 };
 Bytes encodeJpeg(const Image& image, const JpegSettings& settings = {});
-Bytes encodePng(const Image& image);  // 24-bit colour
+Bytes encodePng(const Image& image, ByteView icc = {});  // 24-bit colour; icc: profile to embed
 Bytes encodeGif(const Image& image);  // reduced to at most 256 colours (gif_palette.h)
 Bytes encodeBmp(const Image& image);  // uncompressed 24-bit, bottom-up
 

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <utility>
 
 #include "app/io/file_access.h"
 #include "app/io/image_decoder.h"
+#include "app/io/picture_metadata.h"
 
 namespace veltran {
 
@@ -23,10 +25,10 @@ bool endsWith(const std::string& s, const std::string& tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-Bytes encodeFor(const Image& image, const std::string& format)
+Bytes encodeFor(const Image& image, const std::string& format, ByteView icc)
 {
-    if (format == ".jpg") return encodeJpeg(image, JpegSettings{90});
-    if (format == ".png") return encodePng(image);
+    if (format == ".jpg") return encodeJpeg(image, JpegSettings{90, icc});
+    if (format == ".png") return encodePng(image, icc);
     if (format == ".gif") return encodeGif(image);
     return encodeBmp(image);
 }
@@ -62,9 +64,27 @@ void savejpg(Workspace& ws, const Image& image, const std::string& name)
     if (image.empty()) throw UserError("There is no picture to save.");
     if (ws.output_format == "asis") ws.output_format = formatForName(name);
     const std::string path = ws.current_folder + withoutSaveExtension(name) + ws.output_format;
-    writeFileAtomically(path, encodeFor(image, ws.output_format));
+    // BMP and GIF files carry no camera data; the depth map holds depths, not colours, so it
+    // carries the camera data without the colour profile.
+    const bool carries = !ws.strip_metadata && (ws.output_format == ".jpg" || ws.output_format == ".png") &&
+                         !ws.source_metadata.empty();
+    const PictureMetadata data =
+        carries ? resultMetadata(ws.source_metadata, image.width(), image.height(), &image != &ws.bmp_depthmap)
+                : PictureMetadata{};
+    writeFileAtomically(path, embedMetadata(encodeFor(image, ws.output_format, data.icc), data));
     ws.last_saved_name = bareName(path);
 }
+
+void takesourcemetadata(Workspace& ws, const std::string& path)
+{
+    ws.source_metadata = ws.strip_metadata ? PictureMetadata::from(bareName(path)) : readPictureMetadataFile(path);
+    const PictureMetadata& m = ws.source_metadata;
+    if (!m.problem.empty() && ws.metadata_note.empty())
+        ws.metadata_note = "The camera data of " + m.source + " cannot be read (" + m.problem +
+                           "), so the pictures made from it are written without camera data.";
+}
+
+std::string metadatanote(Workspace& ws) { return std::exchange(ws.metadata_note, std::string()); }
 
 bool dateida(const std::string& full, const std::function<bool()>& askOverwrite)
 {

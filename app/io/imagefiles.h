@@ -24,8 +24,17 @@ void loadimage(Workspace& ws, const std::string& fileName);
 // Writes `image` as current_folder + name without its extension + output_format, choosing
 // output_format from the name first when it is "asis" (the choice then stays). JPEG files are
 // baseline at quality 90. Sets last_saved_name. An existing file is replaced without asking;
-// a failed write throws UserError and leaves it intact.
+// a failed write throws UserError and leaves it intact. JPEG and PNG files carry
+// ws.source_metadata (resized to the picture, see picture_metadata.h) unless ws.strip_metadata.
 void savejpg(Workspace& ws, const Image& image, const std::string& name);
+
+// Reads the camera data and colour profile of the file at `path` into ws.source_metadata, the
+// data savejpg puts into the JPEG and PNG files it writes (nothing while ws.strip_metadata).
+// Data that cannot be read leaves the files without any; metadatanote then says why.
+void takesourcemetadata(Workspace& ws, const std::string& path);
+// "The camera data of NAME cannot be read (why), so ..." naming the first source whose data
+// takesourcemetadata found unreadable since the last call; empty otherwise.
+std::string metadatanote(Workspace& ws);
 
 // True when the caller must not write `full`: the file exists and `askOverwrite` (the question
 // "Overwrite existing file?") did not answer yes.

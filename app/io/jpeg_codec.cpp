@@ -176,7 +176,7 @@ struct Compressor {
     Compressor& operator=(const Compressor&) = delete;
 };
 
-bool compress(Compressor& c, const Image& image, int quality, std::uint8_t* grey_scratch)
+bool compress(Compressor& c, const Image& image, const JpegSettings& settings, std::uint8_t* grey_scratch)
 {
     if (setjmp(c.err.jump)) return false;
     jpeg_create_compress(&c.cinfo);
@@ -187,8 +187,10 @@ bool compress(Compressor& c, const Image& image, int quality, std::uint8_t* grey
     c.cinfo.input_components = 3;
     c.cinfo.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&c.cinfo);  // YCbCr, 4:2:0, standard Huffman tables, sequential
-    jpeg_set_quality(&c.cinfo, quality, TRUE);
+    jpeg_set_quality(&c.cinfo, settings.quality, TRUE);
     jpeg_start_compress(&c.cinfo, TRUE);
+    if (!settings.icc.empty())
+        jpeg_write_icc_profile(&c.cinfo, settings.icc.data(), static_cast<unsigned int>(settings.icc.size()));
     while (c.cinfo.next_scanline < c.cinfo.image_height) {
         const int y = int(c.cinfo.next_scanline);
         JSAMPROW row;
@@ -213,7 +215,7 @@ Bytes encodeJpeg(const Image& image, const JpegSettings& settings)
     if (image.empty()) throw UserError("An empty picture cannot be written as a JPEG file.");
     Compressor c;
     std::vector<std::uint8_t> grey(image.isGrey() ? std::size_t(image.width()) * 3 : 0);
-    if (!compress(c, image, settings.quality, image.isGrey() ? grey.data() : nullptr))
+    if (!compress(c, image, settings, image.isGrey() ? grey.data() : nullptr))
         throw UserError(std::string("The picture could not be encoded as JPEG (") + c.err.message + ").");
     return Bytes(c.buffer, c.buffer + c.size);
 }

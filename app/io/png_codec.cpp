@@ -100,13 +100,15 @@ bool readRows(PngReader& r, png_bytepp rows)
     throwUnreadable(name, std::string("the file is damaged (") + state.message + ")");
 }
 
-bool writeAll(PngWriter& w, const Image& image, png_bytepp rows)
+bool writeAll(PngWriter& w, const Image& image, png_bytepp rows, ByteView icc)
 {
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_set_IHDR(w.png, w.info, png_uint_32(image.width()), png_uint_32(image.height()), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(w.png, 6);
+    if (!icc.empty())
+        png_set_iCCP(w.png, w.info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, icc.data(), png_uint_32(icc.size()));
     png_write_info(w.png, w.info);
     png_set_bgr(w.png);
     png_write_image(w.png, rows);
@@ -141,7 +143,7 @@ Image decodePng(ByteView file, const std::string& name)
     return out;
 }
 
-Bytes encodePng(const Image& image)
+Bytes encodePng(const Image& image, ByteView icc)
 {
     if (image.empty()) throw UserError("An empty picture cannot be written as a PNG file.");
     Bytes out;
@@ -164,7 +166,7 @@ Bytes encodePng(const Image& image)
     }
     std::vector<png_bytep> rows(std::size_t(source->height()));
     for (int y = 0; y < source->height(); ++y) rows[std::size_t(y)] = const_cast<png_bytep>(source->row(y));
-    if (!writeAll(w, *source, rows.data()))
+    if (!writeAll(w, *source, rows.data(), icc))
         throw UserError(std::string("The picture could not be encoded as PNG (") + state.message + ").");
     return out;
 }

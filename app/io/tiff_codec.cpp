@@ -1,6 +1,6 @@
-// TIFF files through libtiff: the first page, whatever its compression, bit depth (8 or 16),
-// colour layout (colour, grey, palette, YCbCr, CMYK) and orientation, delivered as 24-bit
-// blue-green-red through libtiff's RGBA reader.
+// TIFF files through libtiff: the first page, whatever its compression, bit depth (8 or 16) and
+// colour layout (colour, grey, palette, YCbCr, CMYK), delivered as 24-bit blue-green-red
+// through libtiff's RGBA reader, rows in stored order.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -192,7 +192,11 @@ Image decodeTiff(ByteView file, const std::string& name)
         throwUnreadable(name, std::string("this kind of TIFF picture is not supported (") + why + ")");
     }
     reader.begun = true;
+    // Rows come in the order the file stores them, as in every other format: the orientation
+    // tag travels with the camera data into the results and tells viewers how to turn them.
+    // (libtiff would otherwise flip by the tag, and mirror pictures of the turned orientations.)
     reader.image.req_orientation = ORIENTATION_TOPLEFT;
+    reader.image.orientation = ORIENTATION_TOPLEFT;
 
     std::vector<std::uint32_t> raster(std::size_t(width) * height);
     if (!TIFFRGBAImageGet(&reader.image, raster.data(), width, height)) failTiff(src, name);

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/io/imagefiles.h"
+#include "engine/series_frames.h"
 #include "app/result_window.h"
 #include "app/windows.h"
 #include "depth3d/merge.h"
@@ -111,6 +112,7 @@ SeriesEditOutcome EditCommands::runOnMarked(const SeriesEdit& edit)
     SeriesEditHooks hooks;
     hooks.load = [](Workspace& w, const std::string& name) { loadimage(w, name); };
     hooks.probe = [](Workspace& w, const std::string& name) { return framesizefromheader(w.current_folder + name); };
+    hooks.source_metadata = [](Workspace& w, const std::string& name) { takesourcemetadata(w, w.current_folder + name); };
     hooks.show = [this](const Image& picture, const std::string& name) {
         form3_->showEntry(picture, QString::fromStdString(name));
     };
@@ -270,6 +272,11 @@ void EditCommands::mergeGo()
         list_->refreshCaption();
     };
     const Image a = first, b = second;  // the result window's picture is replaced below
+    // The merged picture carries the camera data of the file the image window shows.
+    std::error_code ec;
+    if (!ws_.loaded_file_name.empty() &&
+        std::filesystem::is_regular_file(ws_.current_folder + ws_.loaded_file_name, ec))
+        takesourcemetadata(ws_, ws_.current_folder + ws_.loaded_file_name);
     savemerged(ws_, lines, a, x1, y1, b, x2, y2, hooks);
     ws_.result_zoom = 100;
     form4_->showPicture(ws_.bmp_merged);
@@ -417,6 +424,9 @@ void EditCommands::connect()
         hooks.list_insert = [this](int position, const std::string& entry) {
             list_->insertAt(position, QString::fromStdString(entry));
         };
+        // The picture of two carries the camera data of the first.
+        const FramePlan marked = markedframes(lines);
+        if (!marked.names.empty()) takesourcemetadata(ws_, ws_.current_folder + marked.names.front());
         Mountimagessidebyside1Click(ws_, lines, hooks);
         list_->refreshCaption();
     });

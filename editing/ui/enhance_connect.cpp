@@ -37,6 +37,9 @@ void connectEnhancement(Workspace& ws, Windows& windows)
     host.entries = [list] { return list->lines(); };
     host.run.load = [](Workspace& w, const std::string& name) { loadimage(w, name); };
     host.run.probe = [](Workspace& w, const std::string& name) { return framesizefromheader(w.current_folder + name); };
+    host.run.source_metadata = [](Workspace& w, const std::string& name) {
+        takesourcemetadata(w, w.current_folder + name);
+    };
     host.run.show_source = [form3](const Image& picture, const std::string& name) {
         form3->showEntry(picture, QString::fromStdString(name));
     };

@@ -362,6 +362,10 @@ void TFormparam::applyOne()
             std::error_code ec;
             return std::filesystem::exists(ws_.current_folder + n, ec);
         });
+    // The enhanced picture carries the camera data of the file it was read from.
+    std::error_code ec;
+    if (!loaded.empty() && std::filesystem::is_regular_file(ws_.current_folder + loaded, ec))
+        takesourcemetadata(ws_, ws_.current_folder + loaded);
     savejpg(ws_, ws_.bmp_scratch, name);
     ws_.bmp_result = ws_.bmp_scratch;
     if (host_.applied) host_.applied(ws_.last_saved_name);

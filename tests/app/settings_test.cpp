@@ -85,3 +85,14 @@ TEST(Settings, TheAlignmentMethodIsWrittenBelowTheFolderAndReadBack)
     EXPECT_EQ(textOf(fresh), "\nalign=precise\n");
     EXPECT_EQ(readLastFolder(fresh), "");
 }
+
+TEST(Settings, TheMetadataLineSaysWhetherResultsGoWithoutCameraData)
+{
+    QTemporaryDir dir;
+    const QString path = withText(dir, "/photos/\nthreads=2\nmetadata=keep\n");
+    EXPECT_FALSE(readStripMetadata(path));
+    ASSERT_TRUE(writeSetting(path, "metadata", "strip"));
+    EXPECT_EQ(textOf(path), "/photos/\nthreads=2\nmetadata=strip\n");
+    EXPECT_TRUE(readStripMetadata(path));
+    EXPECT_FALSE(readStripMetadata(withText(dir, "metadata=strip\n")));  // the first line is the folder
+}

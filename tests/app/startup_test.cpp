@@ -272,3 +272,25 @@ TEST(Options, TheAlignmentMethodIsRememberedInTheSettingsFile)
     EXPECT_EQ(windows->form1->action("Alignment1")->text(), "[Alignment]= Precise");
     EXPECT_TRUE(windows->form1->action("AlignPrecise1")->isChecked());
 }
+
+TEST(Options, TheCameraDataSettingIsKeptInTheSettingsFile)
+{
+    Started s;
+    s.start({}, "/photos/");
+    TForm1* m = s.main();
+    EXPECT_EQ(m->action("Cameradata1")->text(), "[Camera data in results]= Kept");
+    EXPECT_FALSE(s.ws.strip_metadata);
+    m->action("Cameradata1")->trigger();
+    EXPECT_EQ(m->action("Cameradata1")->text(), "[Camera data in results]= Stripped");
+    EXPECT_TRUE(s.ws.strip_metadata);
+
+    // The next start begins stripped, and the folder line is still there.
+    Started next;
+    const QString ini = s.dir.path() + "/veltran.ini";
+    next.windows = createWindows(next.ws, {ini, {}});
+    EXPECT_TRUE(next.ws.strip_metadata);
+    EXPECT_EQ(next.main()->action("Cameradata1")->text(), "[Camera data in results]= Stripped");
+    EXPECT_EQ(readLastFolder(ini), "/photos/");
+    next.main()->action("Cameradata1")->trigger();
+    EXPECT_FALSE(readStripMetadata(ini));
+}

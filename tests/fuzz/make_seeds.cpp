@@ -11,6 +11,7 @@
 #include <tiffio.h>
 
 #include "app/io/io_test_support.h"
+#include "support/camera_files.h"
 
 namespace fs = std::filesystem;
 using namespace veltran;
@@ -124,6 +125,11 @@ int main(int argc, char** argv)
     writeSeeds(root / "bmp", bmp);
     writeSeeds(root / "tiff", tiff);
     writeSeeds(root / "raw", raw);
+    const Bytes thumbnail = encodeJpeg(patternPicture(8, 8));
+    writeSeeds(root / "metadata",
+               {{"camera.jpg", withCameraData(encodeJpeg(picture, JpegSettings{90, testIccProfile()}), thumbnail)},
+                {"camera.png", withCameraData(encodePng(picture, testIccProfile()), {})},
+                {"camera.tif", withCameraData(makeTiff(scratch.file("g.tif"), 24, 16, {}, channel), thumbnail)}});
 
     // The content-based choice: the first byte picks the name the file is given (fuzz_picture.cpp
     // lists them); each file once under its own type and once under another.
