@@ -18,16 +18,8 @@
 #include "editing/ui/enhance_dialog.h"
 #include "editing/ui/image_window.h"
 #include "editing/ui/retouch_dialogs.h"
-#include "toolkit/shellwindow.h"
 
 namespace veltran {
-
-namespace {
-QWidget* shell(const char* className, const char* caption)
-{
-    return new toolkit::ShellWindow(className, QString::fromUtf8(caption));
-}
-}  // namespace
 
 Windows::~Windows()
 {

@@ -153,7 +153,7 @@ TEST(BadInput, RawDirectoryEntriesPointingOutsideTheFileAreRefused)
         const unsigned entries = good[ifd] | good[ifd + 1] << 8;
         for (unsigned e = 0; e < entries; ++e) {
             const std::size_t at = ifd + 2 + 12 * e;
-            if ((good[at] | good[at + 1] << 8) == tag) return at;
+            if (unsigned(good[at] | good[at + 1] << 8) == tag) return at;
         }
         ADD_FAILURE() << "no tag " << tag;
         return std::size_t(0);
