@@ -44,6 +44,18 @@ struct BatchRun {
     }
     // Whatever way the run ends, a source whose camera data could not be read is named once.
     ~BatchRun() { cli::tellMetadataNote("veltran-batch", ws); }
+    // The file access with each path printed as its file is written, so a run that ends early
+    // has told which.
+    StackHooks printing() const
+    {
+        StackHooks h = hooks;
+        h.save = [save = hooks.save](Workspace& w, const Image& image, const std::string& name) {
+            save(w, image, name);
+            std::printf("%s%s\n", w.current_folder.c_str(), w.last_saved_name.c_str());
+            std::fflush(stdout);
+        };
+        return h;
+    }
     cli::CommandFiles files;
     std::vector<std::string> list;
     Workspace ws;
@@ -57,14 +69,7 @@ int intermediate(const cli::BatchCommandLine& cl)
     Workspace& ws = b.ws;
     std::vector<std::string>& list = b.list;
     cli::ProgressDisplay& progress = b.progress;
-    const StackHooks& hooks = b.hooks;
-    // Each path is printed as its file is written, so a run that ends early has told which.
-    StackHooks printing = hooks;
-    printing.save = [&hooks](Workspace& w, const Image& image, const std::string& name) {
-        hooks.save(w, image, name);
-        std::printf("%s%s\n", w.current_folder.c_str(), w.last_saved_name.c_str());
-        std::fflush(stdout);
-    };
+    const StackHooks printing = b.printing();
     IntermediateOutcome out;
     try {
         out = Insertintermediateimages1Click(ws, list, printing);
@@ -116,12 +121,7 @@ int correct(const cli::BatchCommandLine& cl)
 {
     BatchRun b(cl);
     Workspace& ws = b.ws;
-    StackHooks hooks = b.hooks;
-    hooks.save = [save = b.hooks.save](Workspace& w, const Image& image, const std::string& name) {
-        save(w, image, name);
-        std::printf("%s%s\n", w.current_folder.c_str(), w.last_saved_name.c_str());
-        std::fflush(stdout);
-    };
+    StackHooks hooks = b.printing();
     CorrectionSettings settings;
     settings.factor = correctionfactor(cl.factor, false);
     if (cl.target) {

@@ -2,25 +2,13 @@
 #include "editing/enhance_run.h"
 
 #include <algorithm>
-#include <set>
 
 #include "app/io/imagefiles.h"
 #include "engine/errors.h"
 #include "engine/progress.h"
+#include "engine/series_frames.h"
 
 namespace veltran {
-
-namespace {
-
-std::string sizeText(FrameSize s) { return std::to_string(s.width) + " × " + std::to_string(s.height); }
-
-// The bare name savejpg will give "enh" + name.
-std::string savedName(const Workspace& ws, const std::string& name)
-{
-    return savedname(ws, "enh" + name);
-}
-
-}  // namespace
 
 std::string EnhanceRunOutcome::message() const
 {
@@ -36,37 +24,16 @@ EnhanceRunOutcome enhancemarked(Workspace& ws, std::vector<std::string>& list, c
 {
     EnhanceRunOutcome out;
     std::vector<int> marked;
-    std::set<std::string> sources;
     for (int i = 0; i < int(list.size()); ++i)
-        if (entrymarked(list[std::size_t(i)])) {
-            marked.push_back(i);
-            sources.insert(entryname(list[std::size_t(i)]));
-        }
+        if (entrymarked(list[std::size_t(i)])) marked.push_back(i);
     if (marked.empty()) return out;
 
-    // Before anything is written: one size for all, and no copy in place of another source.
-    std::set<std::string> unreadable;
-    std::optional<FrameSize> size;
-    for (int i : marked) {
-        const std::string name = entryname(list[std::size_t(i)]);
-        if (sources.count(savedName(ws, name)))
-            throw UserError("The enhanced copy of " + name + " would be named " + savedName(ws, name) +
-                            ", which is another marked file; unmark or rename it first.");
-        if (!hooks.probe) continue;
-        std::optional<FrameSize> s;
-        try {
-            s = hooks.probe(ws, name);
-        } catch (const UserError&) {
-            unreadable.insert(name);
-            continue;
-        }
-        if (!s) continue;
-        if (!size) {
-            size = s;
-        } else if (*s != *size) {
-            throw UserError(name + " is " + sizeText(*s) + " but the first frame is " + sizeText(*size) + ".");
-        }
-    }
+    // Before anything is written: no copy in place of a marked source, one size for all.
+    FramePlan plan = markedframes(list);
+    refusereplacingsources(plan, [&ws](const std::string& name) { return savedname(ws, "enh" + name); });
+    StackHooks probing;
+    probing.probe = hooks.probe;
+    checkframes(ws, probing, plan);
 
     ProgressRun progress(ws, "Enhancing", int(marked.size()));
     ws.stack_prepared = false;
@@ -78,7 +45,7 @@ EnhanceRunOutcome enhancemarked(Workspace& ws, std::vector<std::string>& list, c
         }
         const std::string name = entryname(list[std::size_t(i)]);
         ws.image_zoom = zoom;
-        bool read = !unreadable.count(name);
+        bool read = !plan.unreadable.count(name);
         if (read) {
             try {
                 hooks.load(ws, name);
@@ -92,12 +59,7 @@ EnhanceRunOutcome enhancemarked(Workspace& ws, std::vector<std::string>& list, c
             continue;
         }
         // A file whose header did not tell its size is checked once decoded.
-        const FrameSize got{ws.bmp_load.width(), ws.bmp_load.height()};
-        if (!size) {
-            size = got;
-        } else if (got != *size) {
-            throw UserError(name + " is " + sizeText(got) + " but the first frame is " + sizeText(*size) + ".");
-        }
+        checkframesize(plan, name, {ws.bmp_load.width(), ws.bmp_load.height()});
         if (hooks.show_source) hooks.show_source(ws.bmp_load, name);
         EnhanceOutcome enhanced = enhancechain(ws.bmp_load, settings, ws.decimal_comma, ws.image_zoom);
         ws.bmp_scratch = std::move(enhanced.picture);

@@ -72,12 +72,7 @@ SeriesOutcome Averagemarked1Click(Workspace& ws, std::vector<std::string>& list,
     SeriesOutcome out = average(ws, list, hooks);
     hooks.save(ws, ws.bmp_mean, name);
     out.saved.push_back(ws.last_saved_name);
-    const std::string entry = "[_] " + ws.last_saved_name;
-    if (std::find(list.begin(), list.end(), entry) == list.end()) {
-        list.insert(list.begin(), entry);
-        out.inserted.push_back({0, entry});
-        if (hooks.list_insert) hooks.list_insert(0, entry);
-    }
+    listresult(list, hooks, out.inserted, 0, ws.last_saved_name);
     if (hooks.show_result) hooks.show_result(ws.bmp_mean);
     if (hooks.result_caption) hooks.result_caption(kResultCaptionPrefix + entryname(list.front()));
     return out;

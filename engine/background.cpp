@@ -40,20 +40,6 @@ void applytable(Image& frame, const Image& reference, const Table& table)
 
 using ByteTable = std::array<std::array<std::uint8_t, 256>, 256>;
 
-// Entries go into the list and through hooks.list_insert unless the list has the name already.
-void listresult(std::vector<std::string>& list, const StackHooks& hooks, SeriesOutcome& out, int position,
-                const std::string& name)
-{
-    const std::string entry = "[_] " + name;
-    if (std::find(list.begin(), list.end(), entry) != list.end() ||
-        std::find(list.begin(), list.end(), "[X] " + name) != list.end())
-        return;
-    position = std::min(position, int(list.size()));
-    list.insert(list.begin() + position, entry);
-    out.inserted.push_back({position, entry});
-    if (hooks.list_insert) hooks.list_insert(position, entry);
-}
-
 }  // namespace
 
 int correctionfactor(const std::string& text, bool decimalComma)
@@ -144,7 +130,7 @@ SeriesOutcome BnGObgClick(Workspace& ws, std::vector<std::string>& list, const C
         if (hooks.source_metadata) hooks.source_metadata(ws, name);  // each copy carries its frame's data
         hooks.save(ws, ws.bmp_load, ws.file_prefix + namestem(name) + ws.output_format);
         out.saved.push_back(ws.last_saved_name);
-        listresult(list, hooks, out, j++, ws.last_saved_name);
+        listresult(list, hooks, out.inserted, j++, ws.last_saved_name);
         if (!progress.step() && i + 1 < plan.names.size()) {
             out.stopped = true;
             break;
@@ -178,7 +164,7 @@ SeriesOutcome Divideby1stimage1Click(Workspace& ws, std::vector<std::string>& li
         if (hooks.source_metadata) hooks.source_metadata(ws, name);  // each copy carries its frame's data
         hooks.save(ws, ws.bmp_load, "div" + namestem(name) + ws.output_format);
         out.saved.push_back(ws.last_saved_name);
-        listresult(list, hooks, out, 0, ws.last_saved_name);
+        listresult(list, hooks, out.inserted, 0, ws.last_saved_name);
         if (!progress.step() && i + 1 < plan.names.size()) {
             out.stopped = true;
             break;

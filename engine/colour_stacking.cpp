@@ -233,22 +233,13 @@ void stackcolours(Workspace& ws, std::vector<std::string>& list, const StackHook
 
     // An output format of "Original" saves the result as a bitmap.
     if (ws.output_format == "asis") ws.output_format = ".bmp";
-    auto listed = [&list](const std::string& name) {
-        return std::find(list.begin(), list.end(), "[_] " + name) != list.end() ||
-               std::find(list.begin(), list.end(), "[X] " + name) != list.end();
-    };
-    auto insert = [&](int position, const std::string& entry) {
-        list.insert(list.begin() + std::min<std::ptrdiff_t>(position, std::ptrdiff_t(list.size())), entry);
-        out.inserted.push_back({position, entry});
-        if (hooks.list_insert) hooks.list_insert(position, entry);
-    };
     hooks.save(ws, ws.bmp_result, colourname(ws, "col_r"));
     out.saved.push_back(ws.last_saved_name);
-    if (!listed(ws.last_saved_name)) insert(0, "[_] " + ws.last_saved_name);
+    listresult(list, hooks, out.inserted, 0, ws.last_saved_name);
     if (ws.auto_save_depthmap) {
         hooks.save(ws, ws.bmp_depthmap, colourname(ws, "map_r"));
         out.saved.push_back(ws.last_saved_name);
-        if (!listed(ws.last_saved_name)) insert(1, "[_] " + ws.last_saved_name);
+        listresult(list, hooks, out.inserted, 1, ws.last_saved_name);
     }
     if (hooks.show_result) hooks.show_result(ws.bmp_result);
 

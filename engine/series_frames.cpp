@@ -1,6 +1,8 @@
 // The check of a series' frames before an operation reads them.
 #include "engine/series_frames.h"
 
+#include <algorithm>
+
 #include "engine/errors.h"
 
 namespace veltran {
@@ -76,6 +78,19 @@ void checkseriesfiles(Workspace& ws, const StackHooks& hooks, FramePlan& plan,
     if (!unreadable.empty())
         throw UserError(unreadable.front().name + " cannot be read (" + unreadable.front().reason +
                         "), so nothing was written.");
+}
+
+void listresult(std::vector<std::string>& list, const StackHooks& hooks, std::vector<ListInsert>& inserted,
+                int position, const std::string& name)
+{
+    const std::string entry = "[_] " + name;
+    if (std::find(list.begin(), list.end(), entry) != list.end() ||
+        std::find(list.begin(), list.end(), "[X] " + name) != list.end())
+        return;
+    position = std::min(position, int(list.size()));
+    list.insert(list.begin() + position, entry);
+    inserted.push_back({position, entry});
+    if (hooks.list_insert) hooks.list_insert(position, entry);
 }
 
 void loadseriesframe(Workspace& ws, const StackHooks& hooks, FramePlan& plan, const std::string& name, bool written)

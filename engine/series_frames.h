@@ -61,6 +61,11 @@ void refusereplacingsources(const FramePlan& plan, const std::function<std::stri
 void checkseriesfiles(Workspace& ws, const StackHooks& hooks, FramePlan& plan,
                       const std::function<std::string(const std::string&)>& resultname);
 
+// Puts "[_] name" into the list at `position` (at most its end) and through hooks.list_insert,
+// recorded in `inserted`, unless the list has the name already, marked or not.
+void listresult(std::vector<std::string>& list, const StackHooks& hooks, std::vector<ListInsert>& inserted,
+                int position, const std::string& name);
+
 // Loads a frame of a run that writes a file per frame and checks its size. A frame that cannot
 // be read ends the run: the message names it and, when files were written, says they stay.
 void loadseriesframe(Workspace& ws, const StackHooks& hooks, FramePlan& plan, const std::string& name, bool written);
