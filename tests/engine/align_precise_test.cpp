@@ -2,6 +2,7 @@
 // rendered with, the frame it leaves alone, and how runs and the menu operation report it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -138,6 +139,34 @@ TEST(PreciseAlignment, WarpframeMovesByTheFittedFractionOfAPixel)
     for (int x = 0; x < 39; ++x) EXPECT_EQ(moved.pixel(x, 5).g, 4 * x + 1) << x;
     // Beyond the edge the nearest edge pixel is taken.
     EXPECT_EQ(moved.pixel(39, 5).g, 156);
+}
+
+TEST(PreciseAlignment, WarpframeTakesEveryPixelFromWhereTheTransformPutsIt)
+{
+    // Blue rises along x and green along y, so each pixel shows which source position it was
+    // taken from. Turned and scaled both ways, and moved far enough that whole stretches of
+    // rows and columns lie outside the frame and take its edge.
+    const int w = 61, h = 47;
+    Image ramp(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ramp.setPixel(x, y, {std::uint8_t(4 * x), std::uint8_t(5 * y), 100});
+    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+    for (const Similarity& m : {Similarity{0.01, 0.05, 3.3, -2.7}, Similarity{-0.02, -0.08, -10.6, 7.2},
+                                Similarity{0.03, 0.002, 25.5, -20.2}, Similarity{-0.05, 0, -0.4, 0.6}}) {
+        Image moved = ramp, spare;
+        warpframe(moved, m, spare);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double X = (1 + m.a) * (x - cx) - m.b * (y - cy) + m.tx + cx;
+                const double Y = m.b * (x - cx) + (1 + m.a) * (y - cy) + m.ty + cy;
+                const Image::Bgr got = moved.pixel(x, y);
+                wrong += std::abs(got.b - 4 * std::clamp(X, 0.0, w - 1.0)) > 1 || got.r != 100;
+                // Beyond the left or right edge the row is read where it meets the edge column.
+                if (X >= 0 && X <= w - 1) wrong += std::abs(got.g - 5 * std::clamp(Y, 0.0, h - 1.0)) > 1;
+            }
+        EXPECT_EQ(wrong, 0) << m.a << " " << m.b << " " << m.tx << " " << m.ty;
+    }
 }
 
 TEST(PreciseAlignment, StackingRunNamesTheMethodAndTheFramesItCouldNotAlign)
