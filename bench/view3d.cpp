@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 
 #include "app/io/codecs.h"
 #include "depth3d/projection.h"
@@ -241,6 +243,15 @@ void BM_Hologram(benchmark::State& state)
     for (int i = 0; i < 10; ++i) names.push_back("[X] f" + std::to_string(i) + ".jpg");
     View3DHooks hooks;
     hooks.read_frame = [&f](const std::string& name) { return decodeJpeg(f.jpegs[std::size_t(name[1] - '0')], name); };
+    // As the program does, the sizes are checked from the files' headers before anything is
+    // decoded.
+    hooks.frame_size = [&f](const std::string& name) -> std::optional<std::pair<int, int>> {
+        const Bytes& jpeg = f.jpegs[std::size_t(name[1] - '0')];
+        std::istringstream in(std::string(jpeg.begin(), jpeg.end()));
+        const auto s = framesizefromheader(in);
+        if (!s) return std::nullopt;
+        return std::make_pair(s->width, s->height);
+    };
     for (auto _ : state) {
         View3DSettings set;
         set.hologram = true;

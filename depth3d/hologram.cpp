@@ -19,152 +19,7 @@ namespace {
 
 int radiusOf(const HologramSettings& s) { return std::max(1, s.filter_radius); }
 
-// The mask of the colour mode: closeness of each 3 × 3 block to the target colour.
-void colourmask(const Image& frame, Image::Bgr target, Image& mask)
-{
-    const int w = frame.width(), h = frame.height();
-    for (int y = 1; y <= h - 2; ++y)
-        for (int x = 1; x <= w - 2; ++x) {
-            int d = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                const std::uint8_t* row = frame.row(y + dy);
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const std::uint8_t* p = row + 3 * (x + dx);
-                    const int red = std::abs(p[2] - target.r);
-                    d += std::abs(p[0] - target.b) + std::abs(p[1] - target.g) + (dx == 0 && dy == 0 ? 8 * red : red);
-                }
-            }
-            mask.row(y)[x] = std::uint8_t(255 - (d + 24) / 48);
-        }
-}
-
-// The mask through the despeckling of the pixel primitives, which works on colour pictures:
-// the mask is its blue byte.
-void despecklemask(Image& mask)
-{
-    Image colour(mask.width(), mask.height());
-    for (int y = 0; y < mask.height(); ++y) {
-        const std::uint8_t* m = mask.row(y);
-        std::uint8_t* c = colour.row(y);
-        for (int x = 0; x < mask.width(); ++x) c[3 * x] = m[x];
-    }
-    despeckle(colour, colour, 2);
-    for (int y = 0; y < mask.height(); ++y) {
-        std::uint8_t* m = mask.row(y);
-        const std::uint8_t* c = colour.row(y);
-        for (int x = 0; x < mask.width(); ++x) m[x] = c[3 * x];
-    }
-}
-
 }  // namespace
-
-int holocontrast(const Image& S, int x, int y, int r, const SqrtTable& roots)
-{
-    const auto at = [&S](int px, int py) { return int(S.row(py)[px]); };
-    const int a1 = at(x - r, y - r), a2 = at(x, y - r), a3 = at(x + r, y - r);
-    const int b1 = at(x - r, y), b2 = at(x, y), b3 = at(x + r, y);
-    const int c1 = at(x - r, y + r), c2 = at(x, y + r), c3 = at(x + r, y + r);
-    const int l = (a1 + a3 + c1 + c3 + 12 * b2 + 2 * (a2 + c2 + b1 + b3)) / 24;
-    const int m = 2 * l;
-    const auto sq = [](long long v) { return v * v; };
-    const long long whole = sq(a1 + c3 - m) + sq(a3 + c1 - m) + sq(2 * (a2 + c2 - m)) + sq(2 * (b1 + b3 - m)) +
-                            sq(a1 - l) + sq(a3 - l) + sq(c1 - l) + sq(c3 - l) + sq(2 * a2 - m) + sq(2 * c2 - m) +
-                            sq(2 * b1 - m) + sq(2 * b3 - m);
-    // √(whole + 0.1) never lies near a half-way point (k + ½ would need whole = k² + k + 0.15),
-    // so double precision rounds it as exactly as any wider arithmetic.
-    const double v = std::sqrt(double(whole) + 0.1);
-    const long long rv = static_cast<long long>(v + 0.5);
-    if (v <= 127) return int(rv);
-    // Above 1024 the root exceeds 32, which makes 294 and more: the cap.
-    if (rv > 1024) return 255;
-    return std::min(255, 8 * roots[int(rv)] + 38);
-}
-
-namespace {
-
-// `holocontrast` of a whole row, x from `from` to `to`, in vector lanes: the same integer
-// sums, the root in double precision (see holocontrast), and round(√v) for v above 127 taken
-// from the root of the rounded value, which is what the table of rounded roots holds.
-VELTRAN_ROW_CLONES
-void contrastrow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int r, int from, int to,
-                 std::uint8_t* out)
-{
-    for (int x = from; x <= to; ++x) {
-        const int a1 = up[x - r], a2 = up[x], a3 = up[x + r];
-        const int b1 = mid[x - r], b2 = mid[x], b3 = mid[x + r];
-        const int c1 = down[x - r], c2 = down[x], c3 = down[x + r];
-        const int l = (a1 + a3 + c1 + c3 + 12 * b2 + 2 * (a2 + c2 + b1 + b3)) / 24;
-        const int m = 2 * l;
-        const int e1 = a1 + c3 - m, e2 = a3 + c1 - m, e3 = 2 * (a2 + c2 - m), e4 = 2 * (b1 + b3 - m);
-        const int f1 = a1 - l, f2 = a3 - l, f3 = c1 - l, f4 = c3 - l;
-        const int g1 = 2 * a2 - m, g2 = 2 * c2 - m, g3 = 2 * b1 - m, g4 = 2 * b3 - m;
-        const int whole = e1 * e1 + e2 * e2 + e3 * e3 + e4 * e4 + f1 * f1 + f2 * f2 + f3 * f3 + f4 * f4 + g1 * g1 + g2 * g2 +
-                          g3 * g3 + g4 * g4;
-        const double v = std::sqrt(double(whole) + 0.1);
-        const int rv = int(v + 0.5);
-        // The root of a whole number up to 1024 is at least 1/264 from any half-way point, so
-        // single precision rounds it right.
-        const int high = 8 * int(std::sqrt(float(rv)) + 0.5f) + 38;
-        out[x] = std::uint8_t(v <= 127 ? rv : (rv > 1024 || high > 255) ? 255 : high);
-    }
-}
-
-// n div d for 0 ≤ n ≤ 255·d and d ≤ 1000, in vector lanes: (n + ½)/d lies at least ½/d away
-// from the whole numbers around it, far more than single precision can err below 256.
-inline int quotient(int n, float reciprocal) { return int((float(n) + 0.5f) * reciprocal); }
-
-VELTRAN_ROW_CLONES
-void smoothrow(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int w, int c3, std::uint8_t* out)
-{
-    const float reciprocal = 1.0f / float(c3 + 8);
-    for (int x = 1; x <= w - 2; ++x) {
-        const int ring = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
-        out[x] = std::uint8_t(quotient(ring + c3 * mid[x], reciprocal));
-    }
-}
-
-VELTRAN_ROW_CLONES
-void maskrow(const std::uint8_t* t2, const std::uint8_t* t1, const std::uint8_t* m0, const std::uint8_t* b1,
-             const std::uint8_t* b2, int r, int from, int to, int c5, std::uint8_t* out)
-{
-    const float reciprocal = 1.0f / float(c5 + 60);
-    for (int x = from; x <= to; ++x) {
-        const int sum = 2 * t2[x - 2 * r] + 3 * t2[x] + 2 * t2[x + 2 * r] + 4 * t1[x - r] + 6 * t1[x] + 4 * t1[x + r] +
-                        3 * m0[x - 2 * r] + 6 * m0[x - r] + c5 * m0[x] + 6 * m0[x + r] + 3 * m0[x + 2 * r] + 4 * b1[x - r] +
-                        6 * b1[x] + 4 * b1[x + r] + 2 * b2[x - 2 * r] + 3 * b2[x] + 2 * b2[x + 2 * r];
-        out[x] = std::uint8_t(quotient(sum, reciprocal));
-    }
-}
-
-}  // namespace
-
-void holomask(const Image& frame, const HologramSettings& s, const SqrtTable& roots, Image& mask)
-{
-    const int w = frame.width(), h = frame.height();
-    mask = Image(w, h, PixelFormat::Grey8);
-    if (s.colour_mode) {
-        colourmask(frame, s.target, mask);
-    } else {
-        const int r = radiusOf(s);
-        const int c3 = int(std::nearbyint(18.0L / r + 2));
-        const int c5 = r / 2 + 15;
-        // Grey and contrast start black, so the border they never compute reads as 0.
-        Image grey(w, h, PixelFormat::Grey8), smooth(w, h, PixelFormat::Grey8), C(w, h, PixelFormat::Grey8);
-        for (int y = 1; y <= h - 2; ++y) {
-            const std::uint8_t* src = frame.row(y);
-            std::uint8_t* g = grey.row(y);
-            for (int x = 0; x < w; ++x) g[x] = std::uint8_t((28 * src[3 * x] + 150 * src[3 * x + 1] + 77 * src[3 * x + 2]) >> 8);
-        }
-        for (int y = 1; y <= h - 2; ++y) smoothrow(grey.row(y - 1), grey.row(y), grey.row(y + 1), w, c3, smooth.row(y));
-        for (int y = 2 * r; y <= h - 2 * r - 1; ++y)
-            contrastrow(smooth.row(y - r), smooth.row(y), smooth.row(y + r), r, 2 * r, w - 2 * r - 1, C.row(y));
-        for (int y = 2 * r; y <= h - 2 * r - 1; ++y)
-            maskrow(C.row(y - 2 * r), C.row(y - r), C.row(y), C.row(y + r), C.row(y + 2 * r), r, 2 * r, w - 2 * r - 1, c5,
-                    mask.row(y));
-        (void)roots;
-    }
-    despecklemask(mask);
-}
 
 std::string layername(int level)
 {
@@ -182,12 +37,84 @@ public:
     {
     }
 
-    // `holopoint` at each of `count` depths for pixel (x, y).
-    void holopoints(int x, int y, const std::uint8_t* colour, const long double* z, int count)
+    // Sets up the depths of a level's columns of points (non-increasing whole numbers).
+    void columns(const long double* z, int count)
     {
-        std::int32_t xr[10], xl[10], h[10];
-        points_.place(x, y, z, count, xr, xl, h);
-        for (int i = 0; i < count; ++i) put(colour, xr[i], xl[i], h[i]);
+        z_.assign(z, z + count);
+        // A pixel's places at neighbouring depths lie |k| · (z_i − z_i+1) apart (k the
+        // column's or height's change per unit of depth). At least 1e-8 apart, no rounding
+        // error can swap two of them; less than one apart, no whole place is skipped.
+        long double least = 0, most = 0;
+        for (int i = 0; i + 1 < count; ++i) {
+            const long double gap = z[i] - z[i + 1];
+            if (gap > 0 && (least == 0 || gap < least)) least = gap;
+            most = std::max(most, gap);
+        }
+        const auto steady = [least, most](long double k) {
+            k = std::fabs(k);
+            return k * least >= 1e-8L && k * most <= 1 - 1e-8L;
+        };
+        rightSteady_ = steady(g_.cos_x * g_.sin_r);
+        leftSteady_ = steady(g_.cos_x * g_.sin_l);
+    }
+
+    // `holopoint` for the selected pixels xs of row y (colours three bytes each) at each
+    // depth of the level, drawn pixel by pixel, depth by depth: the order in which later
+    // points cover earlier ones.
+    //
+    // Without perspective a place is a whole-number rounding of a term linear in the depth,
+    // and the 80-bit value the points are defined by lies within 1e-9 of it. When the first
+    // and last point of a pixel have the same height and neither lies in doubt (within a
+    // millionth of a half-way point), every point between has that height too. If the
+    // column's places are steady (see columns), they then run through every column from the
+    // first point's to the last one's, one way, each once or more in a row. Drawing each of
+    // those columns once, in that order, leaves what the ten points leave; the other pixels
+    // get all ten.
+    void holopoints(int y, const std::vector<std::int32_t>& xs, const std::vector<std::uint8_t>& colours)
+    {
+        const std::size_t n = xs.size();
+        const int count = int(z_.size());
+        if (n == 0 || count == 0) return;
+        const std::uint8_t* colour = colours.data();
+        if (points_.perspective() || count < 2) {
+            all(y, xs, count);
+            for (std::size_t p = 0; p < n; ++p) drawall(colour + 3 * p, p, n, count);
+            return;
+        }
+        ends_.resize(8 * n);
+        std::int32_t *xr0 = ends_.data(), *xl0 = xr0 + n, *h0 = xl0 + n, *d0 = h0 + n;
+        std::int32_t *xr1 = d0 + n, *xl1 = xr1 + n, *h1 = xl1 + n, *d1 = h1 + n;
+        points_.placeeach(y, xs.data(), int(n), z_.front(), xr0, xl0, h0, d0);
+        points_.placeeach(y, xs.data(), int(n), z_.back(), xr1, xl1, h1, d1);
+        others_.clear();
+        for (std::size_t p = 0; p < n; ++p)
+            if (d0[p] || d1[p] || h0[p] != h1[p] || (xr0[p] != xr1[p] && !rightSteady_) ||
+                (g_.set.stereo && xl0[p] != xl1[p] && !leftSteady_))
+                others_.push_back(xs[p]);
+        const std::size_t m = others_.size();
+        if (m > 0) all(y, others_, count);
+        const int H = right_.height(), W = right_.width();
+        std::size_t next = 0;
+        for (std::size_t p = 0; p < n; ++p) {
+            if (next < m && others_[next] == xs[p]) {
+                drawall(colour + 3 * p, next++, m, count);
+                continue;
+            }
+            const int h = h0[p];
+            if (!(2 < h && h < H - 2)) continue;
+            run(right_.row(H - h), xr0[p], xr1[p], W, colour + 3 * p);
+            if (g_.set.stereo) run(left_.row(H - h), xl0[p], xl1[p], W, colour + 3 * p);
+        }
+    }
+
+    // Columns a to b of a view's row, in that order, those inside drawn.
+    static void run(std::uint8_t* row, std::int32_t a, std::int32_t b, int W, const std::uint8_t* colour)
+    {
+        const std::int32_t step = a <= b ? 1 : -1;
+        for (std::int32_t x = a;; x += step) {
+            if (2 < x && x < W - 6) std::memcpy(row + 3 * x, colour, 3);
+            if (x == b) break;
+        }
     }
 
     // The background plane: every pixel of a row at one depth.
@@ -199,13 +126,14 @@ public:
             put(src + 3 * x, row_.x_right[std::size_t(x)], row_.x_left[std::size_t(x)], row_.h[std::size_t(x)]);
     }
 
-    void put(const std::uint8_t* colour, std::int32_t xr, std::int32_t xl, std::int32_t h)
+    void put(const std::uint8_t* colour, std::int32_t xr, std::int32_t xl, std::int32_t h, bool right = true,
+             bool left = true)
     {
         const int H = right_.height(), W = right_.width();
         if (!(2 < h && h < H - 2)) return;
         const int t = H - h;
-        if (2 < xr && xr < W - 6) std::memcpy(right_.row(t) + 3 * xr, colour, 3);
-        if (g_.set.stereo && 2 < xl && xl < W - 6) std::memcpy(left_.row(t) + 3 * xl, colour, 3);
+        if (right && 2 < xr && xr < W - 6) std::memcpy(right_.row(t) + 3 * xr, colour, 3);
+        if (left && g_.set.stereo && 2 < xl && xl < W - 6) std::memcpy(left_.row(t) + 3 * xl, colour, 3);
     }
 
     // z of level f: round(f / levels × zlen − zlen / 2).
@@ -215,25 +143,72 @@ public:
     }
 
 private:
+    // The places of pixels xs at every depth: pixel p at depth i goes to i·n + p.
+    void all(int y, const std::vector<std::int32_t>& xs, int count)
+    {
+        const std::size_t size = xs.size() * std::size_t(count);
+        xr_.resize(size);
+        xl_.resize(size);
+        h_.resize(size);
+        points_.placecolumns(y, xs.data(), int(xs.size()), z_.data(), count, xr_.data(), xl_.data(), h_.data());
+    }
+
+    // Pixel p of n at every depth; a place just drawn with the same colour is not drawn again.
+    void drawall(const std::uint8_t* colour, std::size_t p, std::size_t n, int count)
+    {
+        std::int32_t lastRight = -1, lastLeft = -1, lastRightH = -1, lastLeftH = -1;
+        for (int i = 0; i < count; ++i) {
+            const std::size_t at = std::size_t(i) * n + p;
+            const std::int32_t h = h_[at], xr = xr_[at], xl = xl_[at];
+            const bool right = xr != lastRight || h != lastRightH, left = xl != lastLeft || h != lastLeftH;
+            put(colour, xr, xl, h, right, left);
+            lastRight = xr;
+            lastRightH = h;
+            lastLeft = xl;
+            lastLeftH = h;
+        }
+    }
+
     const ViewGeometry& g_;
     PointProjector points_;
     RowProjector rows_;
     ProjectedRow row_;
+    std::vector<std::int32_t> xr_, xl_, h_, ends_, others_;
+    std::vector<long double> z_;
+    bool rightSteady_ = false, leftSteady_ = false;
     int levels_;
     Image& right_;
     Image& left_;
 };
 
-// The 3 × 3 sum around x of a mask's three rows, the centre counted twice.
-inline int blocksum(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int x)
+// The 3 × 3 sum around x of a mask's three rows, the centre counted twice: at most 2550, so
+// sixteen-bit lanes hold it.
+inline std::uint16_t blocksum(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int x)
 {
-    return up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + 2 * mid[x] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
+    return std::uint16_t(up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + 2 * mid[x] + mid[x + 1] + down[x - 1] + down[x] +
+                         down[x + 1]);
+}
+
+// `holoselect`'s test for pixels from..to of a row: 1 where the current mask's block sum X is
+// at least `least`, at least the previous mask's and above the next mask's.
+VELTRAN_ROW_CLONES
+void selectrow(const std::uint8_t* const (&previous)[3], const std::uint8_t* const (&current)[3],
+               const std::uint8_t* const (&next)[3], int from, int to, int least, std::uint8_t* __restrict chosen)
+{
+    const std::uint8_t *pu = previous[0], *pm = previous[1], *pd = previous[2];
+    const std::uint8_t *cu = current[0], *cm = current[1], *cd = current[2];
+    const std::uint8_t *nu = next[0], *nm = next[1], *nd = next[2];
+    const std::uint16_t atLeast = std::uint16_t(least);
+    for (int x = from; x <= to; ++x) {
+        const std::uint16_t X = blocksum(cu, cm, cd, x);
+        chosen[x] = std::uint8_t((X >= atLeast) & (X >= blocksum(pu, pm, pd, x)) & (X > blocksum(nu, nm, nd, x)));
+    }
 }
 
 }  // namespace
 
 HologramOutcome hologram(const ViewGeometry& g, const Image& background, const HologramSettings& s,
-                         const SqrtTable& roots, int depthLevels, const HologramSource& source, Image& right,
+                         const SqrtTable&, int depthLevels, const HologramSource& source, Image& right,
                          Image& left)
 {
     HologramOutcome out;
@@ -261,6 +236,7 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
     const Image& canvas = background.width() == W && background.height() == H ? background : black;
 
     // The three-slot window of frames and masks; an unreadable file is left out.
+    HoloMaskPlanes planes;
     std::size_t nextName = 0;
     const auto readNext = [&](Image& frame, Image& mask) {
         while (nextName < order.size()) {
@@ -274,12 +250,14 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
             if (frame.width() != W || frame.height() != H)
                 throw UserError(name + " is " + std::to_string(frame.width()) + " × " + std::to_string(frame.height()) +
                                 " but the first frame is " + std::to_string(W) + " × " + std::to_string(H) + ".");
-            holomask(frame, s, roots, mask);
+            holomask(frame, s, mask, planes);
             return true;
         }
         return false;
     };
     Image prev = canvas, cur, next, prevMask = blackMask, curMask, nextMask, layer;
+    std::vector<std::uint8_t> chosen(std::size_t(W) + 8), colours;
+    std::vector<std::int32_t> xs;
     if (!readNext(cur, curMask)) return out;
     bool haveNext = readNext(next, nextMask);
     int level = backwards ? n - 1 : 0;
@@ -292,20 +270,32 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
         // The ten depths of this level's columns of points.
         long double depths[10];
         for (int i = 0; i < 10; ++i) depths[i] = draw.depth(level + kSpread[i]);
-        for (int y = r3; y < H - r3; ++y) {
-            const std::uint8_t *pu = prevMask.row(y - 1), *pm = prevMask.row(y), *pd = prevMask.row(y + 1);
-            const std::uint8_t *cu = curMask.row(y - 1), *cm = curMask.row(y), *cd = curMask.row(y + 1);
-            const std::uint8_t *nu = nextMask.row(y - 1), *nm = nextMask.row(y), *nd = nextMask.row(y + 1);
-            for (int x = r27 / 3; 3 * x < 3 * W - r27; ++x) {
-                const int X = blocksum(cu, cm, cd, x);
-                if (X < 3 * t) continue;
-                if (X < blocksum(pu, pm, pd, x) || X <= blocksum(nu, nm, nd, x)) continue;
+        draw.columns(depths, 10);
+        const int from = r27 / 3, to = W - 1 - r27 / 3;
+        for (int y = r3; y < H - r3 && from <= to; ++y) {
+            const std::uint8_t* const p3[3] = {prevMask.row(y - 1), prevMask.row(y), prevMask.row(y + 1)};
+            const std::uint8_t* const c3[3] = {curMask.row(y - 1), curMask.row(y), curMask.row(y + 1)};
+            const std::uint8_t* const n3[3] = {nextMask.row(y - 1), nextMask.row(y), nextMask.row(y + 1)};
+            selectrow(p3, c3, n3, from, to, 3 * t, chosen.data());
+            xs.clear();
+            colours.clear();
+            const std::uint8_t *a = prev.row(y), *b = cur.row(y), *c = next.row(y);
+            for (int x = from; x <= to; ++x) {
+                // Most of a row is not selected: skip it eight pixels at a time.
+                if (x + 8 <= to + 1) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, chosen.data() + x, 8);
+                    if (eight == 0) {
+                        x += 7;
+                        continue;
+                    }
+                }
+                if (!chosen[std::size_t(x)]) continue;
                 if (s.export_layers) std::memset(layer.row(y) + 3 * x, 255, 3);
-                std::uint8_t colour[3];
-                const std::uint8_t *a = prev.row(y) + 3 * x, *b = cur.row(y) + 3 * x, *c = next.row(y) + 3 * x;
-                for (int k = 0; k < 3; ++k) colour[k] = std::uint8_t((a[k] + 4 * b[k] + c[k] + 3) / 6);
-                draw.holopoints(x, y, colour, depths, 10);
+                xs.push_back(x);
+                for (int k = 3 * x; k < 3 * x + 3; ++k) colours.push_back(std::uint8_t((a[k] + 4 * b[k] + c[k] + 3) / 6));
             }
+            draw.holopoints(y, xs, colours);
         }
         if (s.export_layers && source.write_layer) {
             source.write_layer(layer, layername(level));

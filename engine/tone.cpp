@@ -21,6 +21,17 @@ void tonestretch(const Image& src, Image& dst, int amount, std::uint8_t half)
     // with one picture that is the same byte. 127 belongs to neither half.
     const bool upper = half == 1;
     const std::size_t n = src.rowBytes();
+    if (&src == &dst) {
+        // In place the byte decides and gives the value alike: one table for both, and no
+        // branch to mispredict on noisy pictures.
+        std::uint8_t table[256];
+        for (int v = 0; v < 256; ++v) table[v] = (upper ? v > 127 : v < 127) ? curve[v] : std::uint8_t(v);
+        for (int y = 0; y < dst.height(); ++y) {
+            std::uint8_t* d = dst.row(y);
+            for (std::size_t i = 0; i < n; ++i) d[i] = table[d[i]];
+        }
+        return;
+    }
     for (int y = 0; y < src.height(); ++y) {
         const std::uint8_t* s = src.row(y);
         std::uint8_t* d = dst.row(y);

@@ -190,3 +190,193 @@ TEST_F(HologramRun, RefusalsAndLeftOutFiles)
     EXPECT_EQ(out.leftOutMessage(), "f2.jpg (the file is truncated) could not be read and was left out of the hologram.");
     EXPECT_EQ(out.layers.size(), 2u);
 }
+
+namespace {
+
+// A literal reading of the hologram's rules, pixel by pixel and point by point, with the
+// projection's own 80-bit formulas: what the fast run must give byte for byte.
+Image literalmask(const Image& frame, const HologramSettings& s, const SqrtTable& roots)
+{
+    const int w = frame.width(), h = frame.height();
+    Image mask(w, h, PixelFormat::Grey8);
+    if (s.colour_mode) {
+        const Image::Bgr t = s.target;
+        for (int y = 1; y <= h - 2; ++y)
+            for (int x = 1; x <= w - 2; ++x) {
+                int d = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const Image::Bgr p = frame.pixel(x + dx, y + dy);
+                        d += std::abs(p.b - t.b) + std::abs(p.g - t.g) + (dx == 0 && dy == 0 ? 8 : 1) * std::abs(p.r - t.r);
+                    }
+                mask.row(y)[x] = std::uint8_t(255 - (d + 24) / 48);
+            }
+    } else {
+        const int r = std::max(1, s.filter_radius);
+        const int c3 = int(std::nearbyint(18.0L / r + 2)), c5 = r / 2 + 15;
+        Image grey(w, h, PixelFormat::Grey8), S(w, h, PixelFormat::Grey8), C(w, h, PixelFormat::Grey8);
+        for (int y = 1; y <= h - 2; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Image::Bgr p = frame.pixel(x, y);
+                grey.row(y)[x] = std::uint8_t((28 * p.b + 150 * p.g + 77 * p.r) >> 8);
+            }
+        for (int y = 1; y <= h - 2; ++y)
+            for (int x = 1; x <= w - 2; ++x) {
+                int ring = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) ring += dx == 0 && dy == 0 ? 0 : grey.grey(x + dx, y + dy);
+                S.row(y)[x] = std::uint8_t((ring + c3 * grey.grey(x, y)) / (c3 + 8));
+            }
+        for (int y = 2 * r; y <= h - 2 * r - 1; ++y)
+            for (int x = 2 * r; x <= w - 2 * r - 1; ++x) C.row(y)[x] = std::uint8_t(holocontrast(S, x, y, r, roots));
+        const int weights[5][5] = {{2, 0, 3, 0, 2}, {0, 4, 6, 4, 0}, {3, 6, c5, 6, 3}, {0, 4, 6, 4, 0}, {2, 0, 3, 0, 2}};
+        for (int y = 2 * r; y <= h - 2 * r - 1; ++y)
+            for (int x = 2 * r; x <= w - 2 * r - 1; ++x) {
+                int sum = 0;
+                for (int j = 0; j < 5; ++j)
+                    for (int i = 0; i < 5; ++i) {
+                        const int px = x + (i - 2) * r, py = y + (j - 2) * r;
+                        if (weights[j][i] && px >= 0 && px < w && py >= 0 && py < h) sum += weights[j][i] * C.grey(px, py);
+                    }
+                mask.row(y)[x] = std::uint8_t(sum / (c5 + 60));
+            }
+    }
+    // The pixel primitives' despeckling, on a colour picture holding the mask in its blue.
+    Image colour(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) colour.setPixel(x, y, {mask.grey(x, y), 0, 0});
+    despeckle(colour, colour, 2);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) mask.row(y)[x] = colour.pixel(x, y).b;
+    return mask;
+}
+
+void literalhologram(const ViewGeometry& g, const Image& background, const HologramSettings& s,
+                     const SqrtTable& roots, int levels, const std::vector<Image>& frames, Image& right, Image& left)
+{
+    const int W = right.width(), H = right.height(), n = int(frames.size());
+    const auto put = [&](Image::Bgr c, const ProjectedPoint& p) {
+        if (!(2 < p.h && p.h < H - 2)) return;
+        if (2 < p.x_right && p.x_right < W - 6) right.setPixel(int(p.x_right), int(H - p.h), c);
+        if (g.set.stereo && 2 < p.x_left && p.x_left < W - 6) left.setPixel(int(p.x_left), int(H - p.h), c);
+    };
+    const auto depth = [&](long double f) { return std::nearbyint(f / levels * g.zlen - static_cast<long double>(g.zlen) / 2); };
+    if (s.mean)
+        for (int y = 1; y <= H - 1; ++y)
+            for (int x = 2; x <= W - 2; ++x) put(background.pixel(x, y), g.project(x, y, depth(n / 2)));
+    const bool backwards = g.cos_x * g.cos_r > 0;
+    const int r = std::max(1, s.filter_radius);
+    const int t = s.colour_mode ? (~s.tolerance & 0xFF) : ((9 * s.min_contrast) & 0xFF);
+    const Image blackMask(W, H, PixelFormat::Grey8);
+    const auto block = [](const Image& m, int x, int y) {
+        int sum = m.grey(x, y);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) sum += m.grey(x + dx, y + dy);
+        return sum;
+    };
+    for (int k = 0; k < n; ++k) {
+        const int level = backwards ? n - 1 - k : k;
+        const Image& cur = frames[std::size_t(level)];
+        const Image& prev = k == 0 ? background : frames[std::size_t(backwards ? level + 1 : level - 1)];
+        const Image& next = k == n - 1 ? background : frames[std::size_t(backwards ? level - 1 : level + 1)];
+        const Image curMask = literalmask(cur, s, roots);
+        const Image prevMask = k == 0 ? blackMask : literalmask(prev, s, roots);
+        const Image nextMask = k == n - 1 ? blackMask : literalmask(next, s, roots);
+        for (int y = 3 * r; y < H - 3 * r; ++y)
+            for (int x = 9 * r; x < W - 9 * r; ++x) {
+                const int X = block(curMask, x, y);
+                if (X < 3 * t || X < block(prevMask, x, y) || X <= block(nextMask, x, y)) continue;
+                const Image::Bgr a = prev.pixel(x, y), b = cur.pixel(x, y), c = next.pixel(x, y);
+                const Image::Bgr colour{std::uint8_t((a.b + 4 * b.b + c.b + 3) / 6), std::uint8_t((a.g + 4 * b.g + c.g + 3) / 6),
+                                        std::uint8_t((a.r + 4 * b.r + c.r + 3) / 6)};
+                for (long double d : {0.5L, 0.4L, 0.3L, 0.2L, 0.1L, 0.0L, -0.1L, -0.2L, -0.3L, -0.4L})
+                    put(colour, g.project(x, y, depth(level + d)));
+            }
+    }
+    for (Image* view : {&right, &left}) {
+        if (view == &left && !g.set.stereo) continue;
+        sharpen(*view, *view, 2, 50);
+        tonestretch(*view, *view, 15, 1);
+        tonestretch(*view, *view, 30, 2);
+    }
+}
+
+// Frames with sharp noisy patches that wander from frame to frame over a smooth ramp.
+Image patchy(int w, int h, int seed)
+{
+    std::mt19937 rng{std::uint32_t(seed)};
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool sharp = (x / 9 + y / 7 + seed) % 3 == 0;
+            const auto v = [&](int base) { return std::uint8_t(sharp ? rng() % 256 : (base + x + 2 * y) % 256); };
+            img.setPixel(x, y, {v(40), v(90), v(160)});
+        }
+    return img;
+}
+
+}  // namespace
+
+TEST(Hologram, GivesTheLiteralRulesBytesForEveryGeometry)
+{
+    const SqrtTable roots = buildSqrtTable();
+    const int W = 96, H = 72;
+    std::vector<Image> frames;
+    for (int i = 0; i < 5; ++i) frames.push_back(patchy(W, H, i));
+    const Image background = patchy(W, H, 7);
+    struct Case {
+        const char* what;
+        long double x, z, right, left, perspective;
+        int zaxis, radius, levels;
+        bool stereo, colour;
+    } cases[] = {
+        {"the dialog's defaults", 0, 0, 1.5L, -1.5L, 0, 40, 2, 5, true, false},
+        {"turned about both axes", 25, 10, 2, -2, 0, 60, 1, 5, true, false},
+        {"with perspective", 10, 0, 1.5L, -1.5L, 0.5L, 40, 2, 5, true, false},
+        {"a deep z axis: a pixel's points over several columns", 0, 0, 4, -4, 0, 900, 2, 5, true, false},
+        {"wide views: its points more than a column apart", 0, 0, 20, -20, 0, 300, 1, 3, true, false},
+        {"from behind", 180, 0, 3, -3, 0, 300, 1, 3, true, false},
+        {"mono, colour target", 5, 3, 4, -4, 0, 900, 3, 5, false, true},
+    };
+    for (const Case& c : cases) {
+        ProjectionSettings ps;
+        ps.x_angle = c.x;
+        ps.z_angle = c.z;
+        ps.view_right = c.right;
+        ps.view_left = c.left;
+        ps.perspective = c.perspective;
+        ps.zaxis_percent = c.zaxis;
+        ps.stereo = c.stereo;
+        const ViewGeometry g(ps, W, H);
+        HologramSettings s;
+        s.filter_radius = c.radius;
+        s.min_contrast = 4;
+        s.colour_mode = c.colour;
+        s.target = {60, 120, 200};
+        s.tolerance = 90;
+        HologramSource source;
+        for (int i = 0; i < 5; ++i) source.names.push_back("f" + std::to_string(i));
+        source.read = [&frames](const std::string& name) { return frames[std::size_t(name[1] - '0')]; };
+        Image right = background, left = background, wantRight = background, wantLeft = background;
+        hologram(g, background, s, roots, c.levels, source, right, left);
+        literalhologram(g, background, s, roots, c.levels, frames, wantRight, wantLeft);
+        EXPECT_TRUE(right == wantRight) << c.what;
+        if (c.stereo) EXPECT_TRUE(left == wantLeft) << c.what;
+        EXPECT_FALSE(right == background) << c.what;
+    }
+}
+
+TEST(Hologram, ContrastFromTheSumOfSquaresForEverySum)
+{
+    // The single-precision route against the double-precision rule for every sum the twelve
+    // squares can make.
+    const SqrtTable roots = buildSqrtTable();
+    int wrong = 0, first = -1;
+    for (int sum = 0; sum <= 3901500; ++sum) {
+        const double v = std::sqrt(double(sum) + 0.1);
+        const long long rv = static_cast<long long>(v + 0.5);
+        const int want = v <= 127 ? int(rv) : rv > 1024 ? 255 : std::min(255, 8 * roots[int(rv)] + 38);
+        if (holocontrastofsum(float(sum)) != want && wrong++ == 0) first = sum;
+    }
+    EXPECT_EQ(wrong, 0) << "first at " << first;
+}

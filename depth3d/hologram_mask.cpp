@@ -1,0 +1,294 @@
+// The hologram's per-frame masks: how sharp (or how close to a target colour) each pixel's
+// surroundings are, despeckled. Every pass is a plain row loop the compiler vectorises; the
+// arithmetic is the integer rule of each step, carried in single-precision lanes wherever
+// every value involved is a whole number below 2^24 (so each sum and product is exact).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "depth3d/hologram.h"
+#include "engine/row_clones.h"
+
+namespace veltran {
+
+namespace {
+
+int radiusOf(const HologramSettings& s) { return std::max(1, s.filter_radius); }
+
+// n div d for 0 ≤ n ≤ 255·d and d ≤ 4000: (n + ½)/d lies at least ½/d away from the whole
+// numbers around it, and single precision errs by less than 256 · 2^-22 below 256.
+inline int quotient(float n, float reciprocal) { return int((n + 0.5f) * reciprocal); }
+constexpr int kLargestFloatDivisor = 4000;
+
+VELTRAN_ROW_CLONES
+void greyrow(const std::uint8_t* __restrict src, int w, std::uint8_t* __restrict g)
+{
+    for (int x = 0; x < w; ++x)
+        g[x] = std::uint8_t((28 * src[3 * x] + 150 * src[3 * x + 1] + 77 * src[3 * x + 2]) >> 8);
+}
+
+VELTRAN_ROW_CLONES
+void smoothrow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+               const std::uint8_t* __restrict down, int w, int c3, std::uint8_t* __restrict out)
+{
+    const float reciprocal = 1.0f / float(c3 + 8), centre = float(c3);
+    for (int x = 1; x <= w - 2; ++x) {
+        const int ring = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
+        out[x] = std::uint8_t(quotient(float(ring) + centre * float(mid[x]), reciprocal));
+    }
+}
+
+// `holocontrast` of a row, x from `from` to `to`. The twelve squares are at most 1020², their
+// sum below 2^22, so single precision holds every step exactly; l = sum div 24 comes from
+// (sum + ½)/24, which lies at least 1/48 from a whole number.
+// The rows come as single-precision values and the results go out as whole numbers of 32
+// bits, so the loop works in eight lanes of one width throughout.
+VELTRAN_ROW_CLONES
+void contrastrow(const float* __restrict up, const float* __restrict mid, const float* __restrict down, int r, int from,
+                 int to, std::int32_t* __restrict out)
+{
+    for (int x = from; x <= to; ++x) {
+        const float a1 = up[x - r], a2 = up[x], a3 = up[x + r];
+        const float b1 = mid[x - r], b2 = mid[x], b3 = mid[x + r];
+        const float c1 = down[x - r], c2 = down[x], c3 = down[x + r];
+        const float l = float(int((a1 + a3 + c1 + c3 + 12 * b2 + 2 * (a2 + c2 + b1 + b3) + 0.5f) * (1.0f / 24)));
+        const float m = 2 * l;
+        const float e1 = a1 + c3 - m, e2 = a3 + c1 - m, e3 = 2 * (a2 + c2 - m), e4 = 2 * (b1 + b3 - m);
+        const float f1 = a1 - l, f2 = a3 - l, f3 = c1 - l, f4 = c3 - l;
+        const float g1 = 2 * a2 - m, g2 = 2 * c2 - m, g3 = 2 * b1 - m, g4 = 2 * b3 - m;
+        const float whole = e1 * e1 + e2 * e2 + e3 * e3 + e4 * e4 + f1 * f1 + f2 * f2 + f3 * f3 + f4 * f4 +
+                            g1 * g1 + g2 * g2 + g3 * g3 + g4 * g4;
+        out[x] = holocontrastofsum(whole);
+    }
+}
+
+VELTRAN_ROW_CLONES
+void tofloats(const std::uint8_t* __restrict in, int w, float* __restrict out)
+{
+    for (int x = 0; x < w; ++x) out[x] = in[x];
+}
+
+VELTRAN_ROW_CLONES
+void tobytes(const std::int32_t* __restrict in, int from, int to, std::uint8_t* __restrict out)
+{
+    for (int x = from; x <= to; ++x) out[x] = std::uint8_t(in[x]);
+}
+
+// The mask's 17 taps grouped by column: the columns 2r apart take A, those r apart B, the
+// centre column C, each a sum over the five rows.
+VELTRAN_ROW_CLONES
+void maskcolumns(const std::uint8_t* __restrict t2, const std::uint8_t* __restrict t1, const std::uint8_t* __restrict m0,
+                 const std::uint8_t* __restrict b1, const std::uint8_t* __restrict b2, int w, int c5,
+                 std::int32_t* __restrict A, std::int32_t* __restrict B, std::int32_t* __restrict C)
+{
+    for (int x = 0; x < w; ++x) {
+        const int outer = t2[x] + b2[x], inner = t1[x] + b1[x], centre = m0[x];
+        A[x] = 2 * outer + 3 * centre;
+        B[x] = 4 * inner + 6 * centre;
+        C[x] = 3 * outer + 6 * inner + c5 * centre;
+    }
+}
+
+VELTRAN_ROW_CLONES
+void maskrow(const std::int32_t* __restrict A, const std::int32_t* __restrict B, const std::int32_t* __restrict C, int r,
+             int from, int to, float reciprocal, std::uint8_t* __restrict out)
+{
+    for (int x = from; x <= to; ++x)
+        out[x] = std::uint8_t(quotient(float(A[x - 2 * r] + A[x + 2 * r] + B[x - r] + B[x + r] + C[x]), reciprocal));
+}
+
+void maskrowexact(const std::int32_t* A, const std::int32_t* B, const std::int32_t* C, int r, int from, int to, int d,
+                  std::uint8_t* out)
+{
+    for (int x = from; x <= to; ++x) out[x] = std::uint8_t((A[x - 2 * r] + A[x + 2 * r] + B[x - r] + B[x + r] + C[x]) / d);
+}
+
+inline void order(std::uint8_t& a, std::uint8_t& b)
+{
+    const std::uint8_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo;
+    b = hi;
+}
+
+// The despeckling of the pixel primitives on a picture whose green and red bytes are 0: a
+// pixel more than `threshold` from its 3 × 3 mean (rounded as there) becomes the median of
+// its nine values. Equal values are equal pixels here, so the median is the fifth value,
+// found by a network of 19 exchanges.
+VELTRAN_ROW_CLONES
+void despecklerow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+                  const std::uint8_t* __restrict down, int w, int threshold, std::uint8_t* __restrict out)
+{
+    const std::uint16_t least = std::uint16_t(3 * std::max(1, threshold));
+    for (int x = 1; x <= w - 2; ++x) {
+        std::uint8_t p[9] = {up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x], mid[x + 1], down[x - 1], down[x], down[x + 1]};
+        // Sixteen bits hold every step: the sum is at most 2295.
+        const std::uint16_t sum = std::uint16_t(p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7] + p[8]);
+        const std::uint16_t centre = p[4];
+        const std::uint16_t mean = std::uint16_t((sum + 4) / 9);
+        // d div 3 + 1 > threshold, for d ≥ 0 and threshold ≥ 1: d ≥ 3 · threshold.
+        const std::uint16_t d = std::uint16_t(std::max(centre, mean) - std::min(centre, mean));
+        const bool outlier = d >= least;
+        order(p[1], p[2]), order(p[4], p[5]), order(p[7], p[8]);
+        order(p[0], p[1]), order(p[3], p[4]), order(p[6], p[7]);
+        order(p[1], p[2]), order(p[4], p[5]), order(p[7], p[8]);
+        order(p[0], p[3]), order(p[5], p[8]), order(p[4], p[7]);
+        order(p[3], p[6]), order(p[1], p[4]), order(p[2], p[5]);
+        order(p[4], p[7]), order(p[4], p[2]), order(p[6], p[4]);
+        order(p[4], p[2]);
+        out[x] = outlier ? p[4] : std::uint8_t(centre);
+    }
+}
+
+// The mask of the colour mode: closeness of each 3 × 3 block to the target colour, from the
+// per-pixel distances summed over three rows.
+VELTRAN_ROW_CLONES
+void colourdistances(const std::uint8_t* __restrict src, int w, int tb, int tg, int tr, std::int32_t* __restrict all,
+                     std::int32_t* __restrict red)
+{
+    for (int x = 0; x < w; ++x) {
+        const int dr = std::abs(src[3 * x + 2] - tr);
+        all[x] = std::abs(src[3 * x] - tb) + std::abs(src[3 * x + 1] - tg) + dr;
+        red[x] = dr;
+    }
+}
+
+void colourmask(const Image& frame, Image::Bgr target, Image& mask, HoloMaskPlanes& planes)
+{
+    const int w = frame.width(), h = frame.height();
+    if (w < 3 || h < 3) return;
+    auto& d = planes.columns;
+    d.resize(7 * std::size_t(w));
+    std::int32_t* all[3] = {d.data(), d.data() + w, d.data() + 2 * std::size_t(w)};
+    std::int32_t* red[3] = {d.data() + 3 * std::size_t(w), d.data() + 4 * std::size_t(w), d.data() + 5 * std::size_t(w)};
+    std::int32_t* column = d.data() + 6 * std::size_t(w);
+    for (int k = 0; k < 2; ++k) colourdistances(frame.row(k), w, target.b, target.g, target.r, all[k], red[k]);
+    for (int y = 1; y <= h - 2; ++y) {
+        colourdistances(frame.row(y + 1), w, target.b, target.g, target.r, all[2], red[2]);
+        for (int x = 0; x < w; ++x) column[x] = all[0][x] + all[1][x] + all[2][x];
+        // The centre's red difference counts eight times: seven more than in the block sum.
+        std::uint8_t* out = mask.row(y);
+        for (int x = 1; x <= w - 2; ++x)
+            out[x] = std::uint8_t(255 - (column[x - 1] + column[x] + column[x + 1] + 7 * red[1][x] + 24) / 48);
+        std::rotate(all, all + 1, all + 3);
+        std::rotate(red, red + 1, red + 3);
+    }
+}
+
+// Zeroes a plane outside rows first..last and columns from..to: the part no pass computes.
+void zeroframe(Image& plane, int first, int last, int from, int to)
+{
+    const int w = plane.width(), h = plane.height();
+    if (first > last || from > to) {
+        plane.fillBytes(0);
+        return;
+    }
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = plane.row(y);
+        if (y < first || y > last) {
+            std::fill_n(row, w, std::uint8_t(0));
+        } else {
+            std::fill_n(row, from, std::uint8_t(0));
+            std::fill_n(row + to + 1, w - 1 - to, std::uint8_t(0));
+        }
+    }
+}
+
+}  // namespace
+
+int holocontrast(const Image& S, int x, int y, int r, const SqrtTable& roots)
+{
+    const auto at = [&S](int px, int py) { return int(S.row(py)[px]); };
+    const int a1 = at(x - r, y - r), a2 = at(x, y - r), a3 = at(x + r, y - r);
+    const int b1 = at(x - r, y), b2 = at(x, y), b3 = at(x + r, y);
+    const int c1 = at(x - r, y + r), c2 = at(x, y + r), c3 = at(x + r, y + r);
+    const int l = (a1 + a3 + c1 + c3 + 12 * b2 + 2 * (a2 + c2 + b1 + b3)) / 24;
+    const int m = 2 * l;
+    const auto sq = [](long long v) { return v * v; };
+    const long long whole = sq(a1 + c3 - m) + sq(a3 + c1 - m) + sq(2 * (a2 + c2 - m)) + sq(2 * (b1 + b3 - m)) +
+                            sq(a1 - l) + sq(a3 - l) + sq(c1 - l) + sq(c3 - l) + sq(2 * a2 - m) + sq(2 * c2 - m) +
+                            sq(2 * b1 - m) + sq(2 * b3 - m);
+    // √(whole + 0.1) never lies near a half-way point (k + ½ would need whole = k² + k + 0.15),
+    // so double precision rounds it as exactly as any wider arithmetic.
+    const double v = std::sqrt(double(whole) + 0.1);
+    const long long rv = static_cast<long long>(v + 0.5);
+    if (v <= 127) return int(rv);
+    // Above 1024 the root exceeds 32, which makes 294 and more: the cap.
+    if (rv > 1024) return 255;
+    return std::min(255, 8 * roots[int(rv)] + 38);
+}
+
+void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMaskPlanes& planes)
+{
+    const int w = frame.width(), h = frame.height();
+    mask.reshape(w, h, PixelFormat::Grey8);
+    if (s.colour_mode) {
+        zeroframe(mask, 1, h - 2, 1, w - 2);
+        colourmask(frame, s.target, mask, planes);
+    } else if (w < 3 || h < 3) {
+        mask.fillBytes(0);
+    } else {
+        const int r = radiusOf(s);
+        const int c3 = int(std::nearbyint(18.0L / r + 2));
+        const int c5 = r / 2 + 15;
+        Image &grey = planes.grey, &smooth = planes.smooth, &C = planes.contrast;
+        // The grey plane's first and last rows and the contrast outside its rows and columns
+        // are never computed and read as 0.
+        grey.reshape(w, h, PixelFormat::Grey8);
+        std::fill_n(grey.row(0), w, std::uint8_t(0));
+        std::fill_n(grey.row(h - 1), w, std::uint8_t(0));
+        smooth.reshape(w, h, PixelFormat::Grey8);
+        C.reshape(w, h, PixelFormat::Grey8);
+        const int first = 2 * r, last = h - 2 * r - 1, from = 2 * r, to = w - 2 * r - 1;
+        zeroframe(C, first, last, from, to);
+        zeroframe(mask, first, last, from, to);
+        for (int y = 1; y <= h - 2; ++y) greyrow(frame.row(y), w, grey.row(y));
+        for (int y = 1; y <= h - 2; ++y) smoothrow(grey.row(y - 1), grey.row(y), grey.row(y + 1), w, c3, smooth.row(y));
+        auto& columns = planes.columns;
+        if (first <= last && from <= to) {
+            // The smoothed rows as floats, converted once each: 2r + 1 of them in a ring.
+            const int ring = 2 * r + 1;
+            planes.floats.resize(std::size_t(ring) * std::size_t(w));
+            columns.resize(std::size_t(w));
+            const auto floats = [&](int row) { return planes.floats.data() + std::size_t(row % ring) * std::size_t(w); };
+            for (int row = first - r; row < first + r; ++row) tofloats(smooth.row(row), w, floats(row));
+            for (int y = first; y <= last; ++y) {
+                tofloats(smooth.row(y + r), w, floats(y + r));
+                contrastrow(floats(y - r), floats(y), floats(y + r), r, from, to, columns.data());
+                tobytes(columns.data(), from, to, C.row(y));
+            }
+        }
+        columns.resize(3 * std::size_t(w));
+        std::int32_t *A = columns.data(), *B = A + w, *Cc = B + w;
+        const int divisor = c5 + 60;
+        for (int y = first; y <= last && from <= to; ++y) {
+            maskcolumns(C.row(y - 2 * r), C.row(y - r), C.row(y), C.row(y + r), C.row(y + 2 * r), w, c5, A, B, Cc);
+            if (divisor <= kLargestFloatDivisor)
+                maskrow(A, B, Cc, r, from, to, 1.0f / float(divisor), mask.row(y));
+            else
+                maskrowexact(A, B, Cc, r, from, to, divisor, mask.row(y));
+        }
+    }
+    // Despeckled into the spare plane (reads never see replaced values), then swapped in.
+    if (w >= 3 && h >= 3) {
+        Image& out = planes.spare;
+        out.reshape(w, h, PixelFormat::Grey8);
+        std::copy_n(mask.row(0), w, out.row(0));
+        std::copy_n(mask.row(h - 1), w, out.row(h - 1));
+        for (int y = 1; y <= h - 2; ++y) {
+            std::uint8_t* o = out.row(y);
+            o[0] = mask.row(y)[0];
+            o[w - 1] = mask.row(y)[w - 1];
+            despecklerow(mask.row(y - 1), mask.row(y), mask.row(y + 1), w, 2, o);
+        }
+        std::swap(mask, out);
+    }
+}
+
+void holomask(const Image& frame, const HologramSettings& s, const SqrtTable&, Image& mask)
+{
+    HoloMaskPlanes planes;
+    holomask(frame, s, mask, planes);
+}
+
+}  // namespace veltran
