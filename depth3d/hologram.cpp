@@ -4,6 +4,8 @@
 #include "depth3d/hologram.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -70,29 +72,29 @@ public:
     // first point's to the last one's, one way, each once or more in a row. Drawing each of
     // those columns once, in that order, leaves what the ten points leave; the other pixels
     // get all ten.
-    void holopoints(int y, const std::vector<std::int32_t>& xs, const std::vector<std::uint8_t>& colours)
+    void holopoints(int y, const std::int32_t* xs, const std::uint8_t* colour, std::size_t n)
     {
-        const std::size_t n = xs.size();
         const int count = int(z_.size());
         if (n == 0 || count == 0) return;
-        const std::uint8_t* colour = colours.data();
         if (points_.perspective() || count < 2) {
-            all(y, xs, count);
+            all(y, xs, n, count);
             for (std::size_t p = 0; p < n; ++p) drawall(colour + 3 * p, p, n, count);
             return;
         }
-        ends_.resize(8 * n);
-        std::int32_t *xr0 = ends_.data(), *xl0 = xr0 + n, *h0 = xl0 + n, *d0 = h0 + n;
-        std::int32_t *xr1 = d0 + n, *xl1 = xr1 + n, *h1 = xl1 + n, *d1 = h1 + n;
-        points_.placeeach(y, xs.data(), int(n), z_.front(), xr0, xl0, h0, d0);
-        points_.placeeach(y, xs.data(), int(n), z_.back(), xr1, xl1, h1, d1);
+        ends_.resize(6 * n);
+        endDoubts_.resize(2 * n);
+        std::int32_t *xr0 = ends_.data(), *xl0 = xr0 + n, *h0 = xl0 + n;
+        std::int32_t *xr1 = h0 + n, *xl1 = xr1 + n, *h1 = xl1 + n;
+        std::int64_t *d0 = endDoubts_.data(), *d1 = d0 + n;
+        points_.placeeach(y, xs, int(n), z_.front(), xr0, xl0, h0, d0);
+        points_.placeeach(y, xs, int(n), z_.back(), xr1, xl1, h1, d1);
         others_.clear();
         for (std::size_t p = 0; p < n; ++p)
             if (d0[p] || d1[p] || h0[p] != h1[p] || (xr0[p] != xr1[p] && !rightSteady_) ||
                 (g_.set.stereo && xl0[p] != xl1[p] && !leftSteady_))
                 others_.push_back(xs[p]);
         const std::size_t m = others_.size();
-        if (m > 0) all(y, others_, count);
+        if (m > 0) all(y, others_.data(), m, count);
         const int H = right_.height(), W = right_.width();
         std::size_t next = 0;
         for (std::size_t p = 0; p < n; ++p) {
@@ -144,13 +146,13 @@ public:
 
 private:
     // The places of pixels xs at every depth: pixel p at depth i goes to i·n + p.
-    void all(int y, const std::vector<std::int32_t>& xs, int count)
+    void all(int y, const std::int32_t* xs, std::size_t n, int count)
     {
-        const std::size_t size = xs.size() * std::size_t(count);
+        const std::size_t size = n * std::size_t(count);
         xr_.resize(size);
         xl_.resize(size);
         h_.resize(size);
-        points_.placecolumns(y, xs.data(), int(xs.size()), z_.data(), count, xr_.data(), xl_.data(), h_.data());
+        points_.placecolumns(y, xs, int(n), z_.data(), count, xr_.data(), xl_.data(), h_.data());
     }
 
     // Pixel p of n at every depth; a place just drawn with the same colour is not drawn again.
@@ -174,6 +176,7 @@ private:
     RowProjector rows_;
     ProjectedRow row_;
     std::vector<std::int32_t> xr_, xl_, h_, ends_, others_;
+    std::vector<std::int64_t> endDoubts_;
     std::vector<long double> z_;
     bool rightSteady_ = false, leftSteady_ = false;
     int levels_;
@@ -181,27 +184,34 @@ private:
     Image& left_;
 };
 
-// The 3 × 3 sum around x of a mask's three rows, the centre counted twice: at most 2550, so
-// sixteen-bit lanes hold it.
-inline std::uint16_t blocksum(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int x)
+// The 3 × 3 sums of a mask around every inner pixel, the centre counted twice: at most 2550,
+// so sixteen bits hold them. A frame's sums serve the three levels it takes part in.
+VELTRAN_ROW_CLONES
+void blockrow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid, const std::uint8_t* __restrict down,
+              int w, std::uint16_t* __restrict out)
 {
-    return std::uint16_t(up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + 2 * mid[x] + mid[x + 1] + down[x - 1] + down[x] +
-                         down[x + 1]);
+    for (int x = 1; x <= w - 2; ++x)
+        out[x] = std::uint16_t(up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + 2 * mid[x] + mid[x + 1] + down[x - 1] +
+                               down[x] + down[x + 1]);
+}
+
+void blocksums(const Image& mask, std::vector<std::uint16_t>& out)
+{
+    const int w = mask.width(), h = mask.height();
+    out.resize(std::size_t(w) * std::size_t(h));
+    for (int y = 1; y <= h - 2; ++y) blockrow(mask.row(y - 1), mask.row(y), mask.row(y + 1), w, out.data() + std::size_t(y) * std::size_t(w));
 }
 
 // `holoselect`'s test for pixels from..to of a row: 1 where the current mask's block sum X is
 // at least `least`, at least the previous mask's and above the next mask's.
 VELTRAN_ROW_CLONES
-void selectrow(const std::uint8_t* const (&previous)[3], const std::uint8_t* const (&current)[3],
-               const std::uint8_t* const (&next)[3], int from, int to, int least, std::uint8_t* __restrict chosen)
+void selectrow(const std::uint16_t* __restrict previous, const std::uint16_t* __restrict current,
+               const std::uint16_t* __restrict next, int from, int to, int least, std::uint8_t* __restrict chosen)
 {
-    const std::uint8_t *pu = previous[0], *pm = previous[1], *pd = previous[2];
-    const std::uint8_t *cu = current[0], *cm = current[1], *cd = current[2];
-    const std::uint8_t *nu = next[0], *nm = next[1], *nd = next[2];
     const std::uint16_t atLeast = std::uint16_t(least);
     for (int x = from; x <= to; ++x) {
-        const std::uint16_t X = blocksum(cu, cm, cd, x);
-        chosen[x] = std::uint8_t((X >= atLeast) & (X >= blocksum(pu, pm, pd, x)) & (X > blocksum(nu, nm, nd, x)));
+        const std::uint16_t X = current[x];
+        chosen[x] = std::uint8_t((X >= atLeast) & (X >= previous[x]) & (X > next[x]));
     }
 }
 
@@ -232,13 +242,16 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
     const bool backwards = g.cos_x * g.cos_r > 0;
     std::vector<std::string> order = source.names;
     if (backwards) std::reverse(order.begin(), order.end());
-    const Image black(W, H), blackMask(W, H, PixelFormat::Grey8);
-    const Image& canvas = background.width() == W && background.height() == H ? background : black;
+    Image black;
+    if (background.width() != W || background.height() != H) black = Image(W, H);
+    const Image& canvas = black.empty() ? background : black;
+    const std::vector<std::uint16_t> noSums(std::size_t(W) * std::size_t(H), 0);
 
     // The three-slot window of frames and masks; an unreadable file is left out.
     HoloMaskPlanes planes;
+    Image mask;
     std::size_t nextName = 0;
-    const auto readNext = [&](Image& frame, Image& mask) {
+    const auto readNext = [&](Image& frame, std::vector<std::uint16_t>& sums) {
         while (nextName < order.size()) {
             const std::string& name = order[nextName++];
             try {
@@ -251,20 +264,23 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
                 throw UserError(name + " is " + std::to_string(frame.width()) + " × " + std::to_string(frame.height()) +
                                 " but the first frame is " + std::to_string(W) + " × " + std::to_string(H) + ".");
             holomask(frame, s, mask, planes);
+            blocksums(mask, sums);
             return true;
         }
         return false;
     };
-    Image prev = canvas, cur, next, prevMask = blackMask, curMask, nextMask, layer;
-    std::vector<std::uint8_t> chosen(std::size_t(W) + 8), colours;
-    std::vector<std::int32_t> xs;
+    Image prev = canvas, cur, next, layer;
+    std::vector<std::uint16_t> prevMask = noSums, curMask, nextMask;
+    // Bytes past the last column stay 0 for the reads eight at a time.
+    std::vector<std::uint8_t> chosen(std::size_t(W) + 8), colours(3 * std::size_t(W));
+    std::vector<std::int32_t> xs(static_cast<std::size_t>(W));
     if (!readNext(cur, curMask)) return out;
     bool haveNext = readNext(next, nextMask);
     int level = backwards ? n - 1 : 0;
     for (;;) {
         if (!haveNext) {
             next = canvas;
-            nextMask = blackMask;
+            nextMask = noSums;
         }
         if (s.export_layers) layer = Image(W, H);
         // The ten depths of this level's columns of points.
@@ -273,29 +289,28 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
         draw.columns(depths, 10);
         const int from = r27 / 3, to = W - 1 - r27 / 3;
         for (int y = r3; y < H - r3 && from <= to; ++y) {
-            const std::uint8_t* const p3[3] = {prevMask.row(y - 1), prevMask.row(y), prevMask.row(y + 1)};
-            const std::uint8_t* const c3[3] = {curMask.row(y - 1), curMask.row(y), curMask.row(y + 1)};
-            const std::uint8_t* const n3[3] = {nextMask.row(y - 1), nextMask.row(y), nextMask.row(y + 1)};
-            selectrow(p3, c3, n3, from, to, 3 * t, chosen.data());
-            xs.clear();
-            colours.clear();
+            const std::size_t at = std::size_t(y) * std::size_t(W);
+            selectrow(prevMask.data() + at, curMask.data() + at, nextMask.data() + at, from, to, 3 * t, chosen.data());
+            std::size_t count = 0;
             const std::uint8_t *a = prev.row(y), *b = cur.row(y), *c = next.row(y);
-            for (int x = from; x <= to; ++x) {
-                // Most of a row is not selected: skip it eight pixels at a time.
-                if (x + 8 <= to + 1) {
-                    std::uint64_t eight;
-                    std::memcpy(&eight, chosen.data() + x, 8);
-                    if (eight == 0) {
-                        x += 7;
-                        continue;
+            // Most of a row is not selected: eight pixels' bytes at a time, each selected one
+            // found by its lowest set bit.
+            static_assert(std::endian::native == std::endian::little);
+            for (int x0 = from; x0 <= to; x0 += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, chosen.data() + x0, 8);
+                for (; eight != 0; eight &= eight - 1) {
+                    const int x = x0 + std::countr_zero(eight) / 8;
+                    if (s.export_layers) std::memset(layer.row(y) + 3 * x, 255, 3);
+                    xs[count] = x;
+                    for (int k = 0; k < 3; ++k) {
+                        const int i = 3 * x + k;
+                        colours[3 * count + std::size_t(k)] = std::uint8_t((a[i] + 4 * b[i] + c[i] + 3) / 6);
                     }
+                    ++count;
                 }
-                if (!chosen[std::size_t(x)]) continue;
-                if (s.export_layers) std::memset(layer.row(y) + 3 * x, 255, 3);
-                xs.push_back(x);
-                for (int k = 3 * x; k < 3 * x + 3; ++k) colours.push_back(std::uint8_t((a[k] + 4 * b[k] + c[k] + 3) / 6));
             }
-            draw.holopoints(y, xs, colours);
+            draw.holopoints(y, xs.data(), colours.data(), count);
         }
         if (s.export_layers && source.write_layer) {
             source.write_layer(layer, layername(level));
@@ -311,12 +326,15 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
         if (source.step) source.step();
     }
 
-    // The views get their finish: sharpened, light and dark halves stretched.
+    // The views get their finish: sharpened, light and dark halves stretched (both curves
+    // in one pass over the bytes).
+    const std::array<std::uint8_t, 256> light = tonestretchtable(15, 1), dark = tonestretchtable(30, 2);
+    std::array<std::uint8_t, 256> both{};
+    for (std::size_t v = 0; v < 256; ++v) both[v] = dark[light[v]];
     for (Image* view : {&right, &left}) {
         if (view == &left && !g.set.stereo) continue;
         sharpen(*view, *view, 2, 50);
-        tonestretch(*view, *view, 15, 1);
-        tonestretch(*view, *view, 30, 2);
+        mapbytes(*view, both);
     }
     return out;
 }

@@ -35,19 +35,21 @@ int holocontrast(const Image& smoothed, int x, int y, int r, const SqrtTable& ro
 // The contrast value from the sum of the twelve squares (a whole number below 2^22, held
 // exactly in single precision): round(√(sum + 0.1)) up to 127, else 8 × round(√that) + 38,
 // at most 255. Since sum is whole, round(√(sum + 0.1)) = round(√sum), and √sum lies at least
-// 1/(8k + 4) from the half-way point k + ½ (it would need sum = k² + k + ¼); single
-// precision, its rounding and the added half err by at most 1/11000 below 757, where the
-// closest case is 1/6052 away. From 757 on the second root is at least 28 and the value 255.
+// 1/(8k + 4) from the half-way point k + ½ (it would need sum = k² + k + ¼); below 1024
+// single precision, its rounding and the added half err by at most 1/16000, where the
+// closest case is 1/8200 away. Beyond, the first root may be one off, but from 757 on the
+// second root is at least 28 and the value 255 either way.
 inline std::int32_t holocontrastofsum(float sum)
 {
     const float k = float(int(__builtin_sqrtf(sum) + 0.5f));
     const float high = std::min(255.0f, 8.0f * float(int(__builtin_sqrtf(k) + 0.5f)) + 38.0f);
-    return std::int32_t(sum <= 16128.0f ? k : sum >= 572293.0f ? 255.0f : high);
+    return std::int32_t(sum <= 16128.0f ? k : high);
 }
 
 // Working planes of the mask computation, kept from frame to frame of a run.
 struct HoloMaskPlanes {
-    Image grey, smooth, contrast, spare;
+    Image contrast, spare;
+    std::vector<std::uint8_t> greyrows;
     std::vector<std::int32_t> columns;
     std::vector<float> floats;
 };

@@ -30,12 +30,12 @@ void greyrow(const std::uint8_t* __restrict src, int w, std::uint8_t* __restrict
 
 VELTRAN_ROW_CLONES
 void smoothrow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
-               const std::uint8_t* __restrict down, int w, int c3, std::uint8_t* __restrict out)
+               const std::uint8_t* __restrict down, int w, int c3, float* __restrict out)
 {
     const float reciprocal = 1.0f / float(c3 + 8), centre = float(c3);
     for (int x = 1; x <= w - 2; ++x) {
         const int ring = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
-        out[x] = std::uint8_t(quotient(float(ring) + centre * float(mid[x]), reciprocal));
+        out[x] = float(quotient(float(ring) + centre * float(mid[x]), reciprocal));
     }
 }
 
@@ -53,20 +53,15 @@ void contrastrow(const float* __restrict up, const float* __restrict mid, const 
         const float b1 = mid[x - r], b2 = mid[x], b3 = mid[x + r];
         const float c1 = down[x - r], c2 = down[x], c3 = down[x + r];
         const float l = float(int((a1 + a3 + c1 + c3 + 12 * b2 + 2 * (a2 + c2 + b1 + b3) + 0.5f) * (1.0f / 24)));
-        const float m = 2 * l;
-        const float e1 = a1 + c3 - m, e2 = a3 + c1 - m, e3 = 2 * (a2 + c2 - m), e4 = 2 * (b1 + b3 - m);
+        // With every sample taken less l, the twelve squares are those of the corners, of
+        // the two diagonal pairs, and four times those of the edges and the two edge pairs.
         const float f1 = a1 - l, f2 = a3 - l, f3 = c1 - l, f4 = c3 - l;
-        const float g1 = 2 * a2 - m, g2 = 2 * c2 - m, g3 = 2 * b1 - m, g4 = 2 * b3 - m;
-        const float whole = e1 * e1 + e2 * e2 + e3 * e3 + e4 * e4 + f1 * f1 + f2 * f2 + f3 * f3 + f4 * f4 +
-                            g1 * g1 + g2 * g2 + g3 * g3 + g4 * g4;
+        const float p = a2 - l, q = c2 - l, u = b1 - l, v = b3 - l;
+        const float outer = (f1 + f4) * (f1 + f4) + (f2 + f3) * (f2 + f3) + f1 * f1 + f2 * f2 + f3 * f3 + f4 * f4;
+        const float inner = (p + q) * (p + q) + (u + v) * (u + v) + p * p + q * q + u * u + v * v;
+        const float whole = outer + 4 * inner;
         out[x] = holocontrastofsum(whole);
     }
-}
-
-VELTRAN_ROW_CLONES
-void tofloats(const std::uint8_t* __restrict in, int w, float* __restrict out)
-{
-    for (int x = 0; x < w; ++x) out[x] = in[x];
 }
 
 VELTRAN_ROW_CLONES
@@ -231,29 +226,37 @@ void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMa
         const int r = radiusOf(s);
         const int c3 = int(std::nearbyint(18.0L / r + 2));
         const int c5 = r / 2 + 15;
-        Image &grey = planes.grey, &smooth = planes.smooth, &C = planes.contrast;
-        // The grey plane's first and last rows and the contrast outside its rows and columns
-        // are never computed and read as 0.
-        grey.reshape(w, h, PixelFormat::Grey8);
-        std::fill_n(grey.row(0), w, std::uint8_t(0));
-        std::fill_n(grey.row(h - 1), w, std::uint8_t(0));
-        smooth.reshape(w, h, PixelFormat::Grey8);
+        Image& C = planes.contrast;
         C.reshape(w, h, PixelFormat::Grey8);
         const int first = 2 * r, last = h - 2 * r - 1, from = 2 * r, to = w - 2 * r - 1;
+        // The contrast outside its rows and columns is never computed and reads as 0.
         zeroframe(C, first, last, from, to);
         zeroframe(mask, first, last, from, to);
-        for (int y = 1; y <= h - 2; ++y) greyrow(frame.row(y), w, grey.row(y));
-        for (int y = 1; y <= h - 2; ++y) smoothrow(grey.row(y - 1), grey.row(y), grey.row(y + 1), w, c3, smooth.row(y));
         auto& columns = planes.columns;
         if (first <= last && from <= to) {
-            // The smoothed rows as floats, converted once each: 2r + 1 of them in a ring.
+            // Row by row: the grey rows in a ring of three (the picture's first and last
+            // rows never computed: 0), the smoothed rows as floats in a ring of 2r + 1.
+            const std::size_t stride = std::size_t(w);
+            planes.greyrows.assign(3 * stride, 0);
             const int ring = 2 * r + 1;
-            planes.floats.resize(std::size_t(ring) * std::size_t(w));
-            columns.resize(std::size_t(w));
-            const auto floats = [&](int row) { return planes.floats.data() + std::size_t(row % ring) * std::size_t(w); };
-            for (int row = first - r; row < first + r; ++row) tofloats(smooth.row(row), w, floats(row));
+            planes.floats.resize(std::size_t(ring) * stride);
+            columns.resize(stride);
+            const auto grey = [&](int row) { return planes.greyrows.data() + std::size_t(row % 3) * stride; };
+            const auto floats = [&](int row) { return planes.floats.data() + std::size_t(row % ring) * stride; };
+            int greyDone = 0;
+            const auto smooth = [&](int row) {
+                for (; greyDone < row + 1; ++greyDone) {
+                    const int next = greyDone + 1;
+                    if (next <= h - 2)
+                        greyrow(frame.row(next), w, grey(next));
+                    else
+                        std::fill_n(grey(next), w, std::uint8_t(0));
+                }
+                smoothrow(grey(row - 1), grey(row), grey(row + 1), w, c3, floats(row));
+            };
+            for (int row = first - r; row < first + r; ++row) smooth(row);
             for (int y = first; y <= last; ++y) {
-                tofloats(smooth.row(y + r), w, floats(y + r));
+                smooth(y + r);
                 contrastrow(floats(y - r), floats(y), floats(y + r), r, from, to, columns.data());
                 tobytes(columns.data(), from, to, C.row(y));
             }

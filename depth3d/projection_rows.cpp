@@ -64,12 +64,12 @@ RowTerms::RowTerms(const RowMath& m, double y)
 // One point: depth D = X1·sinβ_R − Y1·sinα·cosβ_R + z·cosα·cosβ_R scales the perspective.
 template <bool Perspective>
 inline void pointmath(const RowMath& m, const RowTerms& t, double x, double zx, std::int32_t& xr, std::int32_t& xl,
-                      std::int32_t& hh, std::int32_t& doubt)
+                      std::int32_t& hh, std::int64_t& doubt)
 {
     const double X = x - m.cx;
     const double X1 = X * m.cosz + t.Ysz;
     const double Y1 = t.Ycz - X * m.sinz;
-    std::int32_t dbt = 0;
+    std::int64_t dbt = 0;
     double vr = roundchecked(m.cx + X1 * m.cosr + Y1 * t.sxsr + zx * t.kr, dbt);
     double vl = roundchecked(m.cx + X1 * m.cosl + Y1 * t.sxsl + zx * t.kl, dbt);
     double vh = roundchecked(m.cy - Y1 * m.cosx - zx * m.sinx, dbt);
@@ -90,7 +90,7 @@ inline void pointmath(const RowMath& m, const RowTerms& t, double x, double zx, 
 // Every pixel of row y, each at its own depth.
 template <bool Perspective>
 VELTRAN_ROW_CLONES void rowmath(const RowMath& m, int n, double y, const double* z, std::int32_t* xr, std::int32_t* xl,
-                                std::int32_t* hh, std::int32_t* doubt)
+                                std::int32_t* hh, std::int64_t* doubt)
 {
     const RowTerms t(m, y);
     for (int x = 0; x < n; ++x) pointmath<Perspective>(m, t, double(x), z[x], xr[x], xl[x], hh[x], doubt[x]);
@@ -99,7 +99,7 @@ VELTRAN_ROW_CLONES void rowmath(const RowMath& m, int n, double y, const double*
 // Listed pixels of row y, all at one depth.
 template <bool Perspective>
 VELTRAN_ROW_CLONES void listmath(const RowMath& m, int n, double y, const std::int32_t* xs, double z, std::int32_t* xr,
-                                 std::int32_t* xl, std::int32_t* hh, std::int32_t* doubt)
+                                 std::int32_t* xl, std::int32_t* hh, std::int64_t* doubt)
 {
     const RowTerms t(m, y);
     for (int p = 0; p < n; ++p) pointmath<Perspective>(m, t, double(xs[p]), z, xr[p], xl[p], hh[p], doubt[p]);
@@ -207,7 +207,7 @@ void PointProjector::place(int x, int y, const long double* z, int count, std::i
 }
 
 void PointProjector::placeeach(int y, const std::int32_t* xs, int n, long double z, std::int32_t* xr, std::int32_t* xl,
-                               std::int32_t* h, std::int32_t* doubt) const
+                               std::int32_t* h, std::int64_t* doubt) const
 {
     const RowMath m = rowmathof(g_);
     if (perspective_)
@@ -226,18 +226,17 @@ void PointProjector::placeeach(int y, const std::int32_t* xs, int n, long double
 void PointProjector::placecolumns(int y, const std::int32_t* xs, int n, const long double* z, int count,
                                   std::int32_t* xr, std::int32_t* xl, std::int32_t* h)
 {
-    doubt_.resize(std::size_t(n));
+    wide_.resize(std::size_t(n));
     if (perspective_) {
         for (int i = 0; i < count; ++i) {
             const std::size_t at = std::size_t(i) * std::size_t(n);
-            placeeach(y, xs, n, z[i], xr + at, xl + at, h + at, doubt_.data());
+            placeeach(y, xs, n, z[i], xr + at, xl + at, h + at, wide_.data());
         }
         return;
     }
     // Without perspective each place is a sum of a term of the pixel and one of the depth.
     const RowMath m = rowmathof(g_);
     bases_.resize(3 * std::size_t(n));
-    wide_.resize(std::size_t(n));
     double *right = bases_.data(), *left = right + n, *height = left + n;
     pixelterms(m, n, double(y), xs, right, left, height);
     const RowTerms t(m, double(y));

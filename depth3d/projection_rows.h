@@ -31,7 +31,7 @@ public:
     // doubt[p] tells afterwards whether pixel p's places were in doubt in double precision
     // (and were found in 80-bit arithmetic).
     void placeeach(int y, const std::int32_t* xs, int n, long double z, std::int32_t* xr, std::int32_t* xl,
-                   std::int32_t* h, std::int32_t* doubt) const;
+                   std::int32_t* h, std::int64_t* doubt) const;
     // The places of the listed pixels xs[0..n) of row y at each of `count` depths z[i]: the
     // pixel p at depth i goes to index i·n + p of each output.
     void placecolumns(int y, const std::int32_t* xs, int n, const long double* z, int count, std::int32_t* xr,
@@ -42,7 +42,6 @@ private:
     double cx_, cy_, cosx_, sinx_, cosz_, sinz_, cosr_, sinr_, cosl_, sinl_, p_, zlen_;
     bool perspective_;
     std::vector<double> bases_;
-    std::vector<std::int32_t> doubt_;
     std::vector<std::int64_t> wide_;
 };
 
@@ -60,7 +59,7 @@ private:
     const ViewGeometry& g_;
     double depth_[256];  // z of each depth code
     std::vector<double> z_;
-    std::vector<std::int32_t> doubt_;
+    std::vector<std::int64_t> doubt_;
 };
 
 }  // namespace veltran

@@ -10,6 +10,7 @@
 // std::invalid_argument, except where a user's series can cause them (minmaxmean).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ void runningstats(const Image& src, Image* darkest, Image* brightest, int n, Ima
 // bytes of dst above 127 (half = 1) or below 127 (otherwise), taking the new value from src's
 // byte. Amount 0 changes nothing; 127 is never changed. src and dst must have the same shape.
 void tonestretch(const Image& src, Image& dst, int amount, std::uint8_t half);
+// What tonestretch(image, image, amount, half) makes of each byte value, as a table, so that
+// several curves run in place can be applied in one pass.
+std::array<std::uint8_t, 256> tonestretchtable(int amount, std::uint8_t half);
+// Every byte of the picture through the table, in place.
+void mapbytes(Image& image, const std::array<std::uint8_t, 256>& table);
 
 // Unsharp mask with a 5×5 kernel spread by radius (clamped to 1..10) pixels; a negative
 // percent softens. dst := src first; the border of 2·radius rows and pixels keeps src's

@@ -51,6 +51,22 @@ void finishInPlace(const std::uint16_t* __restrict partial, std::uint8_t* c0, st
     }
 }
 
+// Two rows at once: with taps two or more rows apart, neighbouring rows read neither each
+// other nor each other's new bytes, so their chains of left taps can run side by side.
+void finishInPlacePair(const std::uint16_t* __restrict partialA, std::uint8_t* a, const std::uint16_t* __restrict partialB,
+                       std::uint8_t* b, std::ptrdiff_t begin, std::ptrdiff_t end, std::ptrdiff_t o,
+                       const std::int16_t* quotient)
+{
+    for (std::ptrdiff_t i = begin; i < end; ++i) {
+        const unsigned blurA = (partialA[i - begin] + 6u * a[i - o] + 2u * a[i - 2 * o]) / 66u;
+        const unsigned blurB = (partialB[i - begin] + 6u * b[i - o] + 2u * b[i - 2 * o]) / 66u;
+        const int centreA = a[i], centreB = b[i];
+        const int va = centreA - quotient[int(blurA) - centreA], vb = centreB - quotient[int(blurB) - centreB];
+        a[i] = std::uint8_t(va > 254 ? 255 : va < 1 ? 0 : va);
+        b[i] = std::uint8_t(vb > 254 ? 255 : vb < 1 ? 0 : vb);
+    }
+}
+
 }  // namespace
 
 void sharpen(const Image& src, Image& dst, std::uint8_t radius, int percent)
@@ -69,13 +85,22 @@ void sharpen(const Image& src, Image& dst, std::uint8_t radius, int percent)
     const std::ptrdiff_t o = std::ptrdiff_t(r) * bpp;
     const std::ptrdiff_t begin = std::ptrdiff_t(margin) * bpp;
     const std::ptrdiff_t end = std::ptrdiff_t(w - margin) * bpp;
-    std::vector<std::uint16_t> partial(std::size_t(end - begin));
+    std::vector<std::uint16_t> partial(std::size_t(end - begin)), partial2(partial.size());
     std::int16_t quotients[511];
     for (int d = -255; d <= 255; ++d) quotients[d + 255] = std::int16_t(detail::sharpenQuotient(k * d));
 
     // Reads come from src; in place that means the rows above are already sharpened. The
     // current row is summed before it is touched, so only its left taps see new bytes.
     for (int y = margin; y < h - margin; ++y) {
+        if (inPlace && r >= 2 && y + 1 < h - margin) {
+            sumWithoutLeft(src.row(y - margin), src.row(y - r), src.row(y), src.row(y + r), src.row(y + margin),
+                           partial.data(), begin, end, o);
+            sumWithoutLeft(src.row(y + 1 - margin), src.row(y + 1 - r), src.row(y + 1), src.row(y + 1 + r),
+                           src.row(y + 1 + margin), partial2.data(), begin, end, o);
+            finishInPlacePair(partial.data(), dst.row(y), partial2.data(), dst.row(y + 1), begin, end, o, quotients + 255);
+            ++y;
+            continue;
+        }
         const std::uint8_t* c0 = src.row(y);
         sumWithoutLeft(src.row(y - margin), src.row(y - r), c0, src.row(y + r), src.row(y + margin),
                        partial.data(), begin, end, o);

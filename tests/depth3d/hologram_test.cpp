@@ -361,7 +361,9 @@ TEST(Hologram, GivesTheLiteralRulesBytesForEveryGeometry)
         hologram(g, background, s, roots, c.levels, source, right, left);
         literalhologram(g, background, s, roots, c.levels, frames, wantRight, wantLeft);
         EXPECT_TRUE(right == wantRight) << c.what;
-        if (c.stereo) EXPECT_TRUE(left == wantLeft) << c.what;
+        if (c.stereo) {
+            EXPECT_TRUE(left == wantLeft) << c.what;
+        }
         EXPECT_FALSE(right == background) << c.what;
     }
 }
