@@ -86,12 +86,12 @@ public:
         std::int32_t *xr0 = ends_.data(), *xl0 = xr0 + n, *h0 = xl0 + n;
         std::int32_t *xr1 = h0 + n, *xl1 = xr1 + n, *h1 = xl1 + n;
         std::int64_t *d0 = endDoubts_.data(), *d1 = d0 + n;
-        points_.placeeach(y, xs, int(n), z_.front(), xr0, xl0, h0, d0);
-        points_.placeeach(y, xs, int(n), z_.back(), xr1, xl1, h1, d1);
+        points_.placetwo(y, xs, int(n), z_.front(), z_.back(), {xr0, xl0, h0, d0}, {xr1, xl1, h1, d1});
         others_.clear();
+        const bool stereo = g_.set.stereo;
         for (std::size_t p = 0; p < n; ++p)
-            if (d0[p] || d1[p] || h0[p] != h1[p] || (xr0[p] != xr1[p] && !rightSteady_) ||
-                (g_.set.stereo && xl0[p] != xl1[p] && !leftSteady_))
+            if ((d0[p] != 0) | (d1[p] != 0) | (h0[p] != h1[p]) | ((xr0[p] != xr1[p]) & !rightSteady_) |
+                (stereo & (xl0[p] != xl1[p]) & !leftSteady_))
                 others_.push_back(xs[p]);
         const std::size_t m = others_.size();
         if (m > 0) all(y, others_.data(), m, count);
@@ -109,12 +109,22 @@ public:
         }
     }
 
-    // Columns a to b of a view's row, in that order, those inside drawn.
+    // Columns a to b of a view's row, in that order, those inside drawn. Mostly they are the
+    // same or neighbours: then a and b are drawn without asking which (drawing a place
+    // twice with one colour changes nothing), which keeps the branches predictable.
     static void run(std::uint8_t* row, std::int32_t a, std::int32_t b, int W, const std::uint8_t* colour)
     {
+        const auto draw = [row, W, colour](std::int32_t x) {
+            if (2 < x && x < W - 6) std::memcpy(row + 3 * x, colour, 3);
+        };
+        if (b - a <= 1 && a - b <= 1) {
+            draw(a);
+            draw(b);
+            return;
+        }
         const std::int32_t step = a <= b ? 1 : -1;
         for (std::int32_t x = a;; x += step) {
-            if (2 < x && x < W - 6) std::memcpy(row + 3 * x, colour, 3);
+            draw(x);
             if (x == b) break;
         }
     }
@@ -255,6 +265,8 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
         while (nextName < order.size()) {
             const std::string& name = order[nextName++];
             try {
+                // The slot's old frame goes first, so the new one can take its memory.
+                frame = Image();
                 frame = source.read(name);
             } catch (const UserError& e) {
                 out.left_out.push_back({name, readFailure(e)});
@@ -269,19 +281,22 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
         }
         return false;
     };
-    Image prev = canvas, cur, next, layer;
-    std::vector<std::uint16_t> prevMask = noSums, curMask, nextMask;
-    // Bytes past the last column stay 0 for the reads eight at a time.
-    std::vector<std::uint8_t> chosen(std::size_t(W) + 8), colours(3 * std::size_t(W));
+    // Three slots of frames and their block sums, taken in turn; the window points into them
+    // (or, before the first and after the last frame, at the canvas and zero sums).
+    Image slot[3], layer;
+    std::vector<std::uint16_t> slotSums[3];
+    // Bytes past the last column stay 0 for the reads 64 at a time.
+    std::vector<std::uint8_t> chosen(std::size_t(W) + 64), colours(3 * std::size_t(W));
     std::vector<std::int32_t> xs(static_cast<std::size_t>(W));
-    if (!readNext(cur, curMask)) return out;
-    bool haveNext = readNext(next, nextMask);
+    int c = 0, nx = 1;
+    if (!readNext(slot[c], slotSums[c])) return out;
+    bool haveNext = readNext(slot[nx], slotSums[nx]);
+    const Image *prev = &canvas, *cur = &slot[c], *next = nullptr;
+    const std::uint16_t *prevMask = noSums.data(), *curMask = slotSums[c].data(), *nextMask = nullptr;
     int level = backwards ? n - 1 : 0;
     for (;;) {
-        if (!haveNext) {
-            next = canvas;
-            nextMask = noSums;
-        }
+        next = haveNext ? &slot[nx] : &canvas;
+        nextMask = haveNext ? slotSums[nx].data() : noSums.data();
         if (s.export_layers) layer = Image(W, H);
         // The ten depths of this level's columns of points.
         long double depths[10];
@@ -290,24 +305,28 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
         const int from = r27 / 3, to = W - 1 - r27 / 3;
         for (int y = r3; y < H - r3 && from <= to; ++y) {
             const std::size_t at = std::size_t(y) * std::size_t(W);
-            selectrow(prevMask.data() + at, curMask.data() + at, nextMask.data() + at, from, to, 3 * t, chosen.data());
+            selectrow(prevMask + at, curMask + at, nextMask + at, from, to, 3 * t, chosen.data());
             std::size_t count = 0;
-            const std::uint8_t *a = prev.row(y), *b = cur.row(y), *c = next.row(y);
-            // Most of a row is not selected: eight pixels' bytes at a time, each selected one
-            // found by its lowest set bit.
-            static_assert(std::endian::native == std::endian::little);
-            for (int x0 = from; x0 <= to; x0 += 8) {
-                std::uint64_t eight;
-                std::memcpy(&eight, chosen.data() + x0, 8);
-                for (; eight != 0; eight &= eight - 1) {
-                    const int x = x0 + std::countr_zero(eight) / 8;
-                    if (s.export_layers) std::memset(layer.row(y) + 3 * x, 255, 3);
-                    xs[count] = x;
-                    for (int k = 0; k < 3; ++k) {
-                        const int i = 3 * x + k;
-                        colours[3 * count + std::size_t(k)] = std::uint8_t((a[i] + 4 * b[i] + c[i] + 3) / 6);
-                    }
-                    ++count;
+            const std::uint8_t *before = prev->row(y), *here = cur->row(y), *after = next->row(y);
+            // The selected columns, 64 at a time as the bits of one number (each byte of 0 or
+            // 1 gives its bit through a multiplication), found by their lowest set bits: a
+            // random selection then costs one unpredictable branch per 64 columns, not per
+            // column.
+            for (int x0 = from; x0 <= to; x0 += 64) {
+                std::uint64_t bits = 0;
+                for (int k = 0; k < 8; ++k) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, chosen.data() + x0 + 8 * k, 8);
+                    bits |= ((eight * 0x0102040810204080ull) >> 56) << (8 * k);
+                }
+                for (; bits != 0; bits &= bits - 1) xs[count++] = x0 + std::countr_zero(bits);
+            }
+            for (std::size_t p = 0; p < count; ++p) {
+                const int x = xs[p];
+                if (s.export_layers) std::memset(layer.row(y) + 3 * x, 255, 3);
+                for (int k = 0; k < 3; ++k) {
+                    const int i = 3 * x + k;
+                    colours[3 * p + std::size_t(k)] = std::uint8_t((before[i] + 4 * here[i] + after[i] + 3) / 6);
                 }
             }
             draw.holopoints(y, xs.data(), colours.data(), count);
@@ -318,11 +337,14 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
         }
         if (!haveNext) break;
         level += backwards ? -1 : 1;
-        std::swap(prev, cur);
-        std::swap(cur, next);
-        std::swap(prevMask, curMask);
-        std::swap(curMask, nextMask);
-        haveNext = readNext(next, nextMask);
+        const int free = 3 - c - nx;
+        prev = cur;
+        prevMask = curMask;
+        c = nx;
+        nx = free;
+        cur = &slot[c];
+        curMask = slotSums[c].data();
+        haveNext = readNext(slot[nx], slotSums[nx]);
         if (source.step) source.step();
     }
 

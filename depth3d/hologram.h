@@ -51,6 +51,7 @@ struct HoloMaskPlanes {
     Image contrast, spare;
     std::vector<std::uint8_t> greyrows;
     std::vector<std::int32_t> columns;
+    std::vector<std::uint16_t> narrow;
     std::vector<float> floats;
 };
 

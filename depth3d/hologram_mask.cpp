@@ -21,6 +21,26 @@ int radiusOf(const HologramSettings& s) { return std::max(1, s.filter_radius); }
 inline int quotient(float n, float reciprocal) { return int((n + 0.5f) * reciprocal); }
 constexpr int kLargestFloatDivisor = 4000;
 
+// n div d for 0 ≤ n ≤ largest ≤ 65535 in sixteen-bit lanes: the high half of n · m shifted
+// right, with m and the shift found for d and checked against every n up to largest.
+struct Divider16 {
+    std::uint16_t m = 0;
+    int shift = 0;
+    bool found = false;
+};
+
+Divider16 divider16(int d, int largest)
+{
+    for (int shift = 0; shift < 16; ++shift) {
+        const std::uint64_t m = ((std::uint64_t(1) << (16 + shift)) + std::uint64_t(d) - 1) / std::uint64_t(d);
+        if (m > 0xFFFF) break;
+        bool exact = true;
+        for (int n = 0; n <= largest && exact; ++n) exact = int(((std::uint32_t(n) * std::uint32_t(m)) >> 16) >> shift) == n / d;
+        if (exact) return {std::uint16_t(m), shift, true};
+    }
+    return {};
+}
+
 VELTRAN_ROW_CLONES
 void greyrow(const std::uint8_t* __restrict src, int w, std::uint8_t* __restrict g)
 {
@@ -91,6 +111,31 @@ void maskrow(const std::int32_t* __restrict A, const std::int32_t* __restrict B,
 {
     for (int x = from; x <= to; ++x)
         out[x] = std::uint8_t(quotient(float(A[x - 2 * r] + A[x + 2 * r] + B[x - r] + B[x + r] + C[x]), reciprocal));
+}
+
+// The same in sixteen-bit lanes, where every sum fits them.
+VELTRAN_ROW_CLONES
+void maskcolumns16(const std::uint8_t* __restrict t2, const std::uint8_t* __restrict t1, const std::uint8_t* __restrict m0,
+                   const std::uint8_t* __restrict b1, const std::uint8_t* __restrict b2, int w, int c5,
+                   std::uint16_t* __restrict A, std::uint16_t* __restrict B, std::uint16_t* __restrict C)
+{
+    const std::uint16_t centreWeight = std::uint16_t(c5);
+    for (int x = 0; x < w; ++x) {
+        const std::uint16_t outer = std::uint16_t(t2[x] + b2[x]), inner = std::uint16_t(t1[x] + b1[x]), centre = m0[x];
+        A[x] = std::uint16_t(2 * outer + 3 * centre);
+        B[x] = std::uint16_t(4 * inner + 6 * centre);
+        C[x] = std::uint16_t(3 * outer + 6 * inner + centreWeight * centre);
+    }
+}
+
+VELTRAN_ROW_CLONES
+void maskrow16(const std::uint16_t* __restrict A, const std::uint16_t* __restrict B, const std::uint16_t* __restrict C,
+               int r, int from, int to, std::uint16_t m, int shift, std::uint8_t* __restrict out)
+{
+    for (int x = from; x <= to; ++x) {
+        const std::uint16_t sum = std::uint16_t(A[x - 2 * r] + A[x + 2 * r] + B[x - r] + B[x + r] + C[x]);
+        out[x] = std::uint8_t(std::uint16_t((std::uint32_t(sum) * m) >> 16) >> shift);
+    }
 }
 
 void maskrowexact(const std::int32_t* A, const std::int32_t* B, const std::int32_t* C, int r, int from, int to, int d,
@@ -261,10 +306,21 @@ void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMa
                 tobytes(columns.data(), from, to, C.row(y));
             }
         }
+        const int divisor = c5 + 60;
+        // The sums reach 255 · divisor, which sixteen bits hold for the usual radii.
+        const Divider16 d16 = 255 * divisor <= 0xFFFF ? divider16(divisor, 255 * divisor) : Divider16{};
+        if (d16.found) {
+            auto& narrow = planes.narrow;
+            narrow.resize(3 * std::size_t(w));
+            std::uint16_t *A = narrow.data(), *B = A + w, *Cc = B + w;
+            for (int y = first; y <= last && from <= to; ++y) {
+                maskcolumns16(C.row(y - 2 * r), C.row(y - r), C.row(y), C.row(y + r), C.row(y + 2 * r), w, c5, A, B, Cc);
+                maskrow16(A, B, Cc, r, from, to, d16.m, d16.shift, mask.row(y));
+            }
+        }
         columns.resize(3 * std::size_t(w));
         std::int32_t *A = columns.data(), *B = A + w, *Cc = B + w;
-        const int divisor = c5 + 60;
-        for (int y = first; y <= last && from <= to; ++y) {
+        for (int y = first; y <= last && from <= to && !d16.found; ++y) {
             maskcolumns(C.row(y - 2 * r), C.row(y - r), C.row(y), C.row(y + r), C.row(y + 2 * r), w, c5, A, B, Cc);
             if (divisor <= kLargestFloatDivisor)
                 maskrow(A, B, Cc, r, from, to, 1.0f / float(divisor), mask.row(y));

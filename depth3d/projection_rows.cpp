@@ -223,6 +223,33 @@ void PointProjector::placeeach(int y, const std::int32_t* xs, int n, long double
     }
 }
 
+void PointProjector::placetwo(int y, const std::int32_t* xs, int n, long double za, long double zb, Places a,
+                              Places b)
+{
+    if (perspective_) {
+        placeeach(y, xs, n, za, a.xr, a.xl, a.h, a.doubt);
+        placeeach(y, xs, n, zb, b.xr, b.xl, b.h, b.doubt);
+        return;
+    }
+    // Without perspective the pixels' terms serve both depths.
+    const RowMath m = rowmathof(g_);
+    bases_.resize(3 * std::size_t(n));
+    double *right = bases_.data(), *left = right + n, *height = left + n;
+    pixelterms(m, n, double(y), xs, right, left, height);
+    const RowTerms t(m, double(y));
+    for (const auto& [z, out] : {std::pair{za, a}, std::pair{zb, b}}) {
+        const double zd = double(z);
+        depthsum(m, n, right, left, height, zd * t.kr, zd * t.kl, -zd * m.sinx, out.xr, out.xl, out.h, out.doubt);
+        for (int p = 0; p < n; ++p) {
+            if (!out.doubt[p]) continue;
+            const ProjectedPoint q = g_.project(xs[p], y, z);
+            out.xr[p] = held(q.x_right);
+            out.xl[p] = held(q.x_left);
+            out.h[p] = held(q.h);
+        }
+    }
+}
+
 void PointProjector::placecolumns(int y, const std::int32_t* xs, int n, const long double* z, int count,
                                   std::int32_t* xr, std::int32_t* xl, std::int32_t* h)
 {

@@ -32,6 +32,13 @@ public:
     // (and were found in 80-bit arithmetic).
     void placeeach(int y, const std::int32_t* xs, int n, long double z, std::int32_t* xr, std::int32_t* xl,
                    std::int32_t* h, std::int64_t* doubt) const;
+    // Where the places of n pixels go, and whether each was in doubt.
+    struct Places {
+        std::int32_t *xr, *xl, *h;
+        std::int64_t* doubt;
+    };
+    // placeeach at two depths.
+    void placetwo(int y, const std::int32_t* xs, int n, long double za, long double zb, Places a, Places b);
     // The places of the listed pixels xs[0..n) of row y at each of `count` depths z[i]: the
     // pixel p at depth i goes to index i·n + p of each output.
     void placecolumns(int y, const std::int32_t* xs, int n, const long double* z, int count, std::int32_t* xr,

@@ -368,6 +368,26 @@ TEST(Hologram, GivesTheLiteralRulesBytesForEveryGeometry)
     }
 }
 
+TEST(Hologram, MasksFollowTheLiteralRules)
+{
+    // Radii up to one whose sums outgrow sixteen bits (366 and more), and the colour mode.
+    const SqrtTable roots = buildSqrtTable();
+    struct Case {
+        int radius, size;
+        bool colour;
+    } cases[] = {{1, 40, false}, {2, 64, false}, {5, 80, false}, {9, 36, false}, {366, 1600, false}, {2, 50, true}};
+    for (const Case& c : cases) {
+        HologramSettings s;
+        s.filter_radius = c.radius;
+        s.colour_mode = c.colour;
+        s.target = {60, 120, 200};
+        const Image frame = patchy(c.size + 3, c.size, c.radius);
+        Image mask;
+        holomask(frame, s, roots, mask);
+        EXPECT_TRUE(mask == literalmask(frame, s, roots)) << "radius " << c.radius << (c.colour ? " colour" : "");
+    }
+}
+
 TEST(Hologram, ContrastFromTheSumOfSquaresForEverySum)
 {
     // The single-precision route against the double-precision rule for every sum the twelve
