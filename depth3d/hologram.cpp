@@ -194,24 +194,6 @@ private:
     Image& left_;
 };
 
-// The 3 × 3 sums of a mask around every inner pixel, the centre counted twice: at most 2550,
-// so sixteen bits hold them. A frame's sums serve the three levels it takes part in.
-VELTRAN_ROW_CLONES
-void blockrow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid, const std::uint8_t* __restrict down,
-              int w, std::uint16_t* __restrict out)
-{
-    for (int x = 1; x <= w - 2; ++x)
-        out[x] = std::uint16_t(up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + 2 * mid[x] + mid[x + 1] + down[x - 1] +
-                               down[x] + down[x + 1]);
-}
-
-void blocksums(const Image& mask, std::vector<std::uint16_t>& out)
-{
-    const int w = mask.width(), h = mask.height();
-    out.resize(std::size_t(w) * std::size_t(h));
-    for (int y = 1; y <= h - 2; ++y) blockrow(mask.row(y - 1), mask.row(y), mask.row(y + 1), w, out.data() + std::size_t(y) * std::size_t(w));
-}
-
 // `holoselect`'s test for pixels from..to of a row: 1 where the current mask's block sum X is
 // at least `least`, at least the previous mask's and above the next mask's.
 VELTRAN_ROW_CLONES
@@ -259,7 +241,6 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
 
     // The three-slot window of frames and masks; an unreadable file is left out.
     HoloMaskPlanes planes;
-    Image mask;
     std::size_t nextName = 0;
     const auto readNext = [&](Image& frame, std::vector<std::uint16_t>& sums) {
         while (nextName < order.size()) {
@@ -275,8 +256,7 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
             if (frame.width() != W || frame.height() != H)
                 throw UserError(name + " is " + std::to_string(frame.width()) + " × " + std::to_string(frame.height()) +
                                 " but the first frame is " + std::to_string(W) + " × " + std::to_string(H) + ".");
-            holomask(frame, s, mask, planes);
-            blocksums(mask, sums);
+            holosums(frame, s, planes, sums);
             return true;
         }
         return false;

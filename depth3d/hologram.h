@@ -48,16 +48,20 @@ inline std::int32_t holocontrastofsum(float sum)
 
 // Working planes of the mask computation, kept from frame to frame of a run.
 struct HoloMaskPlanes {
-    Image contrast, spare;
-    std::vector<std::uint8_t> greyrows;
+    Image contrast, spare, raw;
+    std::vector<std::uint8_t> greyrows, smoothrows;
     std::vector<std::int32_t> columns;
     std::vector<std::uint16_t> narrow;
-    std::vector<float> floats;
 };
 
 // `holomask`: the sharpness (or colour) mask of one frame, one value per pixel (grey plane).
 void holomask(const Image& frame, const HologramSettings& settings, Image& mask, HoloMaskPlanes& planes);
 void holomask(const Image& frame, const HologramSettings& settings, const SqrtTable& roots, Image& mask);
+// What `holoselect` reads of a frame's mask: the 3 × 3 sums around every inner pixel (row by
+// row, the frame's width apart), the centre counted twice. The first and last rows and
+// columns are left as they happen to be.
+void holosums(const Image& frame, const HologramSettings& settings, HoloMaskPlanes& planes,
+              std::vector<std::uint16_t>& sums);
 
 // What the hologram run reads and tells.
 struct HologramSource {

@@ -10,6 +10,14 @@
 #include "depth3d/hologram.h"
 #include "engine/row_clones.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#include <immintrin.h>
+#define VELTRAN_HOLO_KERNELS 1
+#define VELTRAN_HOLO_KERNEL __attribute__((target("avx2")))
+#else
+#define VELTRAN_HOLO_KERNELS 0
+#endif
+
 namespace veltran {
 
 namespace {
@@ -50,23 +58,21 @@ void greyrow(const std::uint8_t* __restrict src, int w, std::uint8_t* __restrict
 
 VELTRAN_ROW_CLONES
 void smoothrow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
-               const std::uint8_t* __restrict down, int w, int c3, float* __restrict out)
+               const std::uint8_t* __restrict down, int w, int c3, std::uint8_t* __restrict out)
 {
     const float reciprocal = 1.0f / float(c3 + 8), centre = float(c3);
     for (int x = 1; x <= w - 2; ++x) {
         const int ring = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
-        out[x] = float(quotient(float(ring) + centre * float(mid[x]), reciprocal));
+        out[x] = std::uint8_t(quotient(float(ring) + centre * float(mid[x]), reciprocal));
     }
 }
 
 // `holocontrast` of a row, x from `from` to `to`. The twelve squares are at most 1020², their
 // sum below 2^22, so single precision holds every step exactly; l = sum div 24 comes from
 // (sum + ½)/24, which lies at least 1/48 from a whole number.
-// The rows come as single-precision values and the results go out as whole numbers of 32
-// bits, so the loop works in eight lanes of one width throughout.
 VELTRAN_ROW_CLONES
-void contrastrow(const float* __restrict up, const float* __restrict mid, const float* __restrict down, int r, int from,
-                 int to, std::int32_t* __restrict out)
+void contrastrow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+                 const std::uint8_t* __restrict down, int r, int from, int to, std::uint8_t* __restrict out)
 {
     for (int x = from; x <= to; ++x) {
         const float a1 = up[x - r], a2 = up[x], a3 = up[x + r];
@@ -79,15 +85,89 @@ void contrastrow(const float* __restrict up, const float* __restrict mid, const 
         const float p = a2 - l, q = c2 - l, u = b1 - l, v = b3 - l;
         const float outer = (f1 + f4) * (f1 + f4) + (f2 + f3) * (f2 + f3) + f1 * f1 + f2 * f2 + f3 * f3 + f4 * f4;
         const float inner = (p + q) * (p + q) + (u + v) * (u + v) + p * p + q * q + u * u + v * v;
-        const float whole = outer + 4 * inner;
-        out[x] = holocontrastofsum(whole);
+        out[x] = std::uint8_t(holocontrastofsum(outer + 4 * inner));
     }
 }
 
-VELTRAN_ROW_CLONES
-void tobytes(const std::int32_t* __restrict in, int from, int to, std::uint8_t* __restrict out)
+#if VELTRAN_HOLO_KERNELS
+// The same, sixteen pixels at a time in sixteen-bit lanes: l = sum div 24 as the high half
+// of sum · 2731 (exact for sums up to 6120 = 24 · 255), the samples less l, and each pair of
+// squares summed into 32 bits by one multiply-add of the pair's interleaved lanes. The value
+// of each sum then follows holocontrastofsum in single precision.
+VELTRAN_HOLO_KERNEL inline __m256i widen(const std::uint8_t* p)
 {
-    for (int x = from; x <= to; ++x) out[x] = std::uint8_t(in[x]);
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// x² + y² of each lane pair, in two halves of eight 32-bit lanes (lanes 0–3 and 8–11, then
+// 4–7 and 12–15).
+VELTRAN_HOLO_KERNEL inline void squares(__m256i x, __m256i y, __m256i& low, __m256i& high)
+{
+    const __m256i l = _mm256_unpacklo_epi16(x, y), h = _mm256_unpackhi_epi16(x, y);
+    low = _mm256_add_epi32(low, _mm256_madd_epi16(l, l));
+    high = _mm256_add_epi32(high, _mm256_madd_epi16(h, h));
+}
+
+VELTRAN_HOLO_KERNEL inline __m256i contrastofsums(__m256i sums)
+{
+    const __m256 sum = _mm256_cvtepi32_ps(sums), half = _mm256_set1_ps(0.5f);
+    const __m256 k = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_sqrt_ps(sum), half)));
+    const __m256 j = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_sqrt_ps(k), half)));
+    const __m256 high = _mm256_min_ps(_mm256_set1_ps(255.0f), _mm256_add_ps(_mm256_mul_ps(j, _mm256_set1_ps(8.0f)), _mm256_set1_ps(38.0f)));
+    const __m256 low = _mm256_cmp_ps(sum, _mm256_set1_ps(16128.0f), _CMP_LE_OQ);
+    return _mm256_cvttps_epi32(_mm256_blendv_ps(high, k, low));
+}
+
+VELTRAN_HOLO_KERNEL void contrastrowwide(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int r,
+                                         int from, int to, std::uint8_t* out)
+{
+    const __m256i third = _mm256_set1_epi16(2731);
+    int x = from;
+    for (; x + 15 <= to; x += 16) {
+        const __m256i a1 = widen(up + x - r), a2 = widen(up + x), a3 = widen(up + x + r);
+        const __m256i b1 = widen(mid + x - r), b2 = widen(mid + x), b3 = widen(mid + x + r);
+        const __m256i c1 = widen(down + x - r), c2 = widen(down + x), c3 = widen(down + x + r);
+        const __m256i corners = _mm256_add_epi16(_mm256_add_epi16(a1, a3), _mm256_add_epi16(c1, c3));
+        const __m256i edges = _mm256_add_epi16(_mm256_add_epi16(a2, c2), _mm256_add_epi16(b1, b3));
+        const __m256i centre = _mm256_add_epi16(_mm256_slli_epi16(b2, 3), _mm256_slli_epi16(b2, 2));
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(corners, centre), _mm256_slli_epi16(edges, 1));
+        const __m256i l = _mm256_mulhi_epu16(sum, third);
+        const __m256i f1 = _mm256_sub_epi16(a1, l), f2 = _mm256_sub_epi16(a3, l), f3 = _mm256_sub_epi16(c1, l),
+                      f4 = _mm256_sub_epi16(c3, l);
+        const __m256i p = _mm256_sub_epi16(a2, l), q = _mm256_sub_epi16(c2, l), u = _mm256_sub_epi16(b1, l),
+                      v = _mm256_sub_epi16(b3, l);
+        __m256i outerLow = _mm256_setzero_si256(), outerHigh = _mm256_setzero_si256();
+        squares(_mm256_add_epi16(f1, f4), _mm256_add_epi16(f2, f3), outerLow, outerHigh);
+        squares(f1, f2, outerLow, outerHigh);
+        squares(f3, f4, outerLow, outerHigh);
+        __m256i innerLow = _mm256_setzero_si256(), innerHigh = _mm256_setzero_si256();
+        squares(_mm256_add_epi16(p, q), _mm256_add_epi16(u, v), innerLow, innerHigh);
+        squares(p, q, innerLow, innerHigh);
+        squares(u, v, innerLow, innerHigh);
+        const __m256i low = contrastofsums(_mm256_add_epi32(outerLow, _mm256_slli_epi32(innerLow, 2)));
+        const __m256i high = contrastofsums(_mm256_add_epi32(outerHigh, _mm256_slli_epi32(innerHigh, 2)));
+        // Packing the halves puts the sixteen values back in their order.
+        const __m256i words = _mm256_packus_epi32(low, high);
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), bytes);
+    }
+    if (x <= to) contrastrow(up, mid, down, r, x, to, out);
+}
+
+bool widekernels() { return __builtin_cpu_supports("avx2"); }
+#endif
+
+void contrastof(const std::uint8_t* up, const std::uint8_t* mid, const std::uint8_t* down, int r, int from, int to,
+                std::uint8_t* out)
+{
+#if VELTRAN_HOLO_KERNELS
+    static const bool wide = widekernels();
+    if (wide) {
+        contrastrowwide(up, mid, down, r, from, to, out);
+        return;
+    }
+#endif
+    contrastrow(up, mid, down, r, from, to, out);
 }
 
 // The mask's 17 taps grouped by column: the columns 2r apart take A, those r apart B, the
@@ -258,7 +338,21 @@ int holocontrast(const Image& S, int x, int y, int r, const SqrtTable& roots)
     return std::min(255, 8 * roots[int(rv)] + 38);
 }
 
-void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMaskPlanes& planes)
+namespace {
+
+// The 3 × 3 sums of a mask around every inner pixel, the centre counted twice: at most 2550,
+// so sixteen bits hold them. A frame's sums serve the three levels it takes part in.
+VELTRAN_ROW_CLONES
+void blockrow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid, const std::uint8_t* __restrict down,
+              int w, std::uint16_t* __restrict out)
+{
+    for (int x = 1; x <= w - 2; ++x)
+        out[x] = std::uint16_t(up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + 2 * mid[x] + mid[x + 1] + down[x - 1] +
+                               down[x] + down[x + 1]);
+}
+
+// The mask before its despeckling.
+void rawmask(const Image& frame, const HologramSettings& s, Image& mask, HoloMaskPlanes& planes)
 {
     const int w = frame.width(), h = frame.height();
     mask.reshape(w, h, PixelFormat::Grey8);
@@ -280,14 +374,13 @@ void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMa
         auto& columns = planes.columns;
         if (first <= last && from <= to) {
             // Row by row: the grey rows in a ring of three (the picture's first and last
-            // rows never computed: 0), the smoothed rows as floats in a ring of 2r + 1.
+            // rows never computed: 0), the smoothed rows in a ring of 2r + 1.
             const std::size_t stride = std::size_t(w);
             planes.greyrows.assign(3 * stride, 0);
             const int ring = 2 * r + 1;
-            planes.floats.resize(std::size_t(ring) * stride);
-            columns.resize(stride);
+            planes.smoothrows.resize(std::size_t(ring) * stride);
             const auto grey = [&](int row) { return planes.greyrows.data() + std::size_t(row % 3) * stride; };
-            const auto floats = [&](int row) { return planes.floats.data() + std::size_t(row % ring) * stride; };
+            const auto smoothed = [&](int row) { return planes.smoothrows.data() + std::size_t(row % ring) * stride; };
             int greyDone = 0;
             const auto smooth = [&](int row) {
                 for (; greyDone < row + 1; ++greyDone) {
@@ -297,13 +390,12 @@ void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMa
                     else
                         std::fill_n(grey(next), w, std::uint8_t(0));
                 }
-                smoothrow(grey(row - 1), grey(row), grey(row + 1), w, c3, floats(row));
+                smoothrow(grey(row - 1), grey(row), grey(row + 1), w, c3, smoothed(row));
             };
             for (int row = first - r; row < first + r; ++row) smooth(row);
             for (int y = first; y <= last; ++y) {
                 smooth(y + r);
-                contrastrow(floats(y - r), floats(y), floats(y + r), r, from, to, columns.data());
-                tobytes(columns.data(), from, to, C.row(y));
+                contrastof(smoothed(y - r), smoothed(y), smoothed(y + r), r, from, to, C.row(y));
             }
         }
         const int divisor = c5 + 60;
@@ -328,19 +420,53 @@ void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMa
                 maskrowexact(A, B, Cc, r, from, to, divisor, mask.row(y));
         }
     }
-    // Despeckled into the spare plane (reads never see replaced values), then swapped in.
-    if (w >= 3 && h >= 3) {
-        Image& out = planes.spare;
-        out.reshape(w, h, PixelFormat::Grey8);
-        std::copy_n(mask.row(0), w, out.row(0));
-        std::copy_n(mask.row(h - 1), w, out.row(h - 1));
-        for (int y = 1; y <= h - 2; ++y) {
-            std::uint8_t* o = out.row(y);
-            o[0] = mask.row(y)[0];
-            o[w - 1] = mask.row(y)[w - 1];
-            despecklerow(mask.row(y - 1), mask.row(y), mask.row(y + 1), w, 2, o);
-        }
-        std::swap(mask, out);
+}
+
+// Row y of the despeckled mask (reads never see replaced values); the first and last rows and
+// columns stay as they are.
+void despeckled(const Image& mask, int y, std::uint8_t* out)
+{
+    const int w = mask.width();
+    const std::uint8_t* row = mask.row(y);
+    if (y == 0 || y == mask.height() - 1) {
+        std::copy_n(row, w, out);
+        return;
+    }
+    out[0] = row[0];
+    out[w - 1] = row[w - 1];
+    despecklerow(mask.row(y - 1), row, mask.row(y + 1), w, 2, out);
+}
+
+}  // namespace
+
+void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMaskPlanes& planes)
+{
+    rawmask(frame, s, mask, planes);
+    const int w = mask.width(), h = mask.height();
+    if (w < 3 || h < 3) return;
+    Image& out = planes.spare;
+    out.reshape(w, h, PixelFormat::Grey8);
+    for (int y = 0; y < h; ++y) despeckled(mask, y, out.row(y));
+    std::swap(mask, out);
+}
+
+void holosums(const Image& frame, const HologramSettings& s, HoloMaskPlanes& planes, std::vector<std::uint16_t>& sums)
+{
+    Image& mask = planes.raw;
+    rawmask(frame, s, mask, planes);
+    const int w = mask.width(), h = mask.height();
+    sums.resize(std::size_t(w) * std::size_t(h));
+    if (w < 3 || h < 3) return;
+    // The despeckled rows pass through a ring of three, each sum row made as soon as the row
+    // below it is there.
+    const std::size_t stride = std::size_t(w);
+    planes.greyrows.resize(3 * stride);
+    const auto ring = [&](int y) { return planes.greyrows.data() + std::size_t(y % 3) * stride; };
+    despeckled(mask, 0, ring(0));
+    despeckled(mask, 1, ring(1));
+    for (int y = 1; y <= h - 2; ++y) {
+        despeckled(mask, y + 1, ring(y + 1));
+        blockrow(ring(y - 1), ring(y), ring(y + 1), w, sums.data() + std::size_t(y) * stride);
     }
 }
 
