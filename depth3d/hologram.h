@@ -49,7 +49,8 @@ inline std::int32_t holocontrastofsum(float sum)
 // Working planes of the mask computation, kept from frame to frame of a run.
 struct HoloMaskPlanes {
     Image contrast, spare, raw;
-    std::vector<std::uint8_t> greyrows, smoothrows;
+    std::vector<std::uint8_t> greyrows, smoothrows, sorted;
+    std::vector<std::uint16_t> columnsums;
     std::vector<std::int32_t> columns;
     std::vector<std::uint16_t> narrow;
 };

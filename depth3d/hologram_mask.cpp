@@ -224,39 +224,49 @@ void maskrowexact(const std::int32_t* A, const std::int32_t* B, const std::int32
     for (int x = from; x <= to; ++x) out[x] = std::uint8_t((A[x - 2 * r] + A[x + 2 * r] + B[x - r] + B[x + r] + C[x]) / d);
 }
 
-inline void order(std::uint8_t& a, std::uint8_t& b)
-{
-    const std::uint8_t lo = std::min(a, b), hi = std::max(a, b);
-    a = lo;
-    b = hi;
-}
-
 // The despeckling of the pixel primitives on a picture whose green and red bytes are 0: a
 // pixel more than `threshold` from its 3 × 3 mean (rounded as there) becomes the median of
-// its nine values. Equal values are equal pixels here, so the median is the fifth value,
-// found by a network of 19 exchanges.
+// its nine values. Equal values are equal pixels here, so the median is the fifth value. It
+// comes from the block's three columns sorted: the middle one of the largest of their
+// smallest values, the middle of their middle ones and the smallest of their largest.
+// First each column's three values sorted, and their sum.
 VELTRAN_ROW_CLONES
-void despecklerow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
-                  const std::uint8_t* __restrict down, int w, int threshold, std::uint8_t* __restrict out)
+void sortcolumns(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid, const std::uint8_t* __restrict down,
+                 int w, std::uint8_t* __restrict low, std::uint8_t* __restrict middle, std::uint8_t* __restrict high,
+                 std::uint16_t* __restrict sum)
 {
+    for (int x = 0; x < w; ++x) {
+        const std::uint8_t a = up[x], b = mid[x], c = down[x];
+        const std::uint8_t l = std::min(a, b), h = std::max(a, b);
+        const std::uint8_t t = std::max(l, c);
+        low[x] = std::min(l, c);
+        middle[x] = std::min(h, t);
+        high[x] = std::max(h, t);
+        sum[x] = std::uint16_t(a + b + c);
+    }
+}
+
+inline std::uint8_t median3(std::uint8_t a, std::uint8_t b, std::uint8_t c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+VELTRAN_ROW_CLONES
+void despecklerow(const std::uint8_t* __restrict low, const std::uint8_t* __restrict middle,
+                  const std::uint8_t* __restrict high, const std::uint16_t* __restrict sum,
+                  const std::uint8_t* __restrict mid, int w, int threshold, std::uint8_t* __restrict out)
+{
+    // d div 3 + 1 > threshold, for d ≥ 0 and threshold ≥ 1: d ≥ 3 · threshold.
     const std::uint16_t least = std::uint16_t(3 * std::max(1, threshold));
     for (int x = 1; x <= w - 2; ++x) {
-        std::uint8_t p[9] = {up[x - 1], up[x], up[x + 1], mid[x - 1], mid[x], mid[x + 1], down[x - 1], down[x], down[x + 1]};
+        const std::uint8_t lows = std::max(low[x - 1], std::max(low[x], low[x + 1]));
+        const std::uint8_t highs = std::min(high[x - 1], std::min(high[x], high[x + 1]));
+        const std::uint8_t median = median3(lows, median3(middle[x - 1], middle[x], middle[x + 1]), highs);
         // Sixteen bits hold every step: the sum is at most 2295.
-        const std::uint16_t sum = std::uint16_t(p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7] + p[8]);
-        const std::uint16_t centre = p[4];
-        const std::uint16_t mean = std::uint16_t((sum + 4) / 9);
-        // d div 3 + 1 > threshold, for d ≥ 0 and threshold ≥ 1: d ≥ 3 · threshold.
+        const std::uint16_t mean = std::uint16_t((sum[x - 1] + sum[x] + sum[x + 1] + 4) / 9);
+        const std::uint16_t centre = mid[x];
         const std::uint16_t d = std::uint16_t(std::max(centre, mean) - std::min(centre, mean));
-        const bool outlier = d >= least;
-        order(p[1], p[2]), order(p[4], p[5]), order(p[7], p[8]);
-        order(p[0], p[1]), order(p[3], p[4]), order(p[6], p[7]);
-        order(p[1], p[2]), order(p[4], p[5]), order(p[7], p[8]);
-        order(p[0], p[3]), order(p[5], p[8]), order(p[4], p[7]);
-        order(p[3], p[6]), order(p[1], p[4]), order(p[2], p[5]);
-        order(p[4], p[7]), order(p[4], p[2]), order(p[6], p[4]);
-        order(p[4], p[2]);
-        out[x] = outlier ? p[4] : std::uint8_t(centre);
+        out[x] = d >= least ? median : mid[x];
     }
 }
 
@@ -424,7 +434,7 @@ void rawmask(const Image& frame, const HologramSettings& s, Image& mask, HoloMas
 
 // Row y of the despeckled mask (reads never see replaced values); the first and last rows and
 // columns stay as they are.
-void despeckled(const Image& mask, int y, std::uint8_t* out)
+void despeckled(const Image& mask, int y, std::uint8_t* out, HoloMaskPlanes& planes)
 {
     const int w = mask.width();
     const std::uint8_t* row = mask.row(y);
@@ -434,7 +444,12 @@ void despeckled(const Image& mask, int y, std::uint8_t* out)
     }
     out[0] = row[0];
     out[w - 1] = row[w - 1];
-    despecklerow(mask.row(y - 1), row, mask.row(y + 1), w, 2, out);
+    auto& columns = planes.sorted;
+    columns.resize(3 * std::size_t(w));
+    planes.columnsums.resize(std::size_t(w));
+    std::uint8_t *low = columns.data(), *middle = low + w, *high = middle + w;
+    sortcolumns(mask.row(y - 1), row, mask.row(y + 1), w, low, middle, high, planes.columnsums.data());
+    despecklerow(low, middle, high, planes.columnsums.data(), row, w, 2, out);
 }
 
 }  // namespace
@@ -446,7 +461,7 @@ void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMa
     if (w < 3 || h < 3) return;
     Image& out = planes.spare;
     out.reshape(w, h, PixelFormat::Grey8);
-    for (int y = 0; y < h; ++y) despeckled(mask, y, out.row(y));
+    for (int y = 0; y < h; ++y) despeckled(mask, y, out.row(y), planes);
     std::swap(mask, out);
 }
 
@@ -462,10 +477,10 @@ void holosums(const Image& frame, const HologramSettings& s, HoloMaskPlanes& pla
     const std::size_t stride = std::size_t(w);
     planes.greyrows.resize(3 * stride);
     const auto ring = [&](int y) { return planes.greyrows.data() + std::size_t(y % 3) * stride; };
-    despeckled(mask, 0, ring(0));
-    despeckled(mask, 1, ring(1));
+    despeckled(mask, 0, ring(0), planes);
+    despeckled(mask, 1, ring(1), planes);
     for (int y = 1; y <= h - 2; ++y) {
-        despeckled(mask, y + 1, ring(y + 1));
+        despeckled(mask, y + 1, ring(y + 1), planes);
         blockrow(ring(y - 1), ring(y), ring(y + 1), w, sums.data() + std::size_t(y) * stride);
     }
 }
