@@ -60,7 +60,8 @@ public:
         leftSteady_ = steady(g_.cos_x * g_.sin_l);
     }
 
-    // `holopoint` for the selected pixels xs of row y (colours three bytes each) at each
+    // `holopoint` for the selected pixels xs of row y (the colour of pixel x at byte 3x of
+    // `colours`) at each
     // depth of the level, drawn pixel by pixel, depth by depth: the order in which later
     // points cover earlier ones.
     //
@@ -72,13 +73,13 @@ public:
     // first point's to the last one's, one way, each once or more in a row. Drawing each of
     // those columns once, in that order, leaves what the ten points leave; the other pixels
     // get all ten.
-    void holopoints(int y, const std::int32_t* xs, const std::uint8_t* colour, std::size_t n)
+    void holopoints(int y, const std::int32_t* xs, const std::uint8_t* colours, std::size_t n)
     {
         const int count = int(z_.size());
         if (n == 0 || count == 0) return;
         if (points_.perspective() || count < 2) {
             all(y, xs, n, count);
-            for (std::size_t p = 0; p < n; ++p) drawall(colour + 3 * p, p, n, count);
+            for (std::size_t p = 0; p < n; ++p) drawall(colours + 3 * xs[p], p, n, count);
             return;
         }
         ends_.resize(6 * n);
@@ -98,14 +99,15 @@ public:
         const int H = right_.height(), W = right_.width();
         std::size_t next = 0;
         for (std::size_t p = 0; p < n; ++p) {
+            const std::uint8_t* colour = colours + 3 * xs[p];
             if (next < m && others_[next] == xs[p]) {
-                drawall(colour + 3 * p, next++, m, count);
+                drawall(colour, next++, m, count);
                 continue;
             }
             const int h = h0[p];
             if (!(2 < h && h < H - 2)) continue;
-            run(right_.row(H - h), xr0[p], xr1[p], W, colour + 3 * p);
-            if (g_.set.stereo) run(left_.row(H - h), xl0[p], xl1[p], W, colour + 3 * p);
+            run(right_.row(H - h), xr0[p], xr1[p], W, colour);
+            if (g_.set.stereo) run(left_.row(H - h), xl0[p], xl1[p], W, colour);
         }
     }
 
@@ -193,6 +195,16 @@ private:
     Image& right_;
     Image& left_;
 };
+
+// The colours of a row's pixels as `holoselect` takes them, per byte: (previous + 4 × current
+// + next + 3) div 6, for bytes from..to. A whole row at once in vector lanes costs less than
+// the selected pixels one by one.
+VELTRAN_ROW_CLONES
+void mixrow(const std::uint8_t* __restrict before, const std::uint8_t* __restrict here, const std::uint8_t* __restrict after,
+            int from, int to, std::uint8_t* __restrict out)
+{
+    for (int i = from; i <= to; ++i) out[i] = std::uint8_t(std::uint16_t(before[i] + 4 * here[i] + after[i] + 3) / 6);
+}
 
 // `holoselect`'s test for pixels from..to of a row: 1 where the current mask's block sum X is
 // at least `least`, at least the previous mask's and above the next mask's.
@@ -301,14 +313,9 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
                 }
                 for (; bits != 0; bits &= bits - 1) xs[count++] = x0 + std::countr_zero(bits);
             }
-            for (std::size_t p = 0; p < count; ++p) {
-                const int x = xs[p];
-                if (s.export_layers) std::memset(layer.row(y) + 3 * x, 255, 3);
-                for (int k = 0; k < 3; ++k) {
-                    const int i = 3 * x + k;
-                    colours[3 * p + std::size_t(k)] = std::uint8_t((before[i] + 4 * here[i] + after[i] + 3) / 6);
-                }
-            }
+            if (s.export_layers)
+                for (std::size_t p = 0; p < count; ++p) std::memset(layer.row(y) + 3 * xs[p], 255, 3);
+            if (count > 0) mixrow(before, here, after, 3 * from, 3 * to + 2, colours.data());
             draw.holopoints(y, xs.data(), colours.data(), count);
         }
         if (s.export_layers && source.write_layer) {
