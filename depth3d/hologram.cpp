@@ -32,6 +32,33 @@ std::string layername(int level)
 
 namespace {
 
+// Marks the pixels whose columns of points the two ends do not fix (a doubt at an end, the
+// ends at different heights, or in a view whose places are not steady, at different
+// columns); tells whether there is any. `right` and `left` are left out when steady.
+VELTRAN_ROW_CLONES
+bool whichneedall(const std::int64_t* __restrict d0, const std::int64_t* __restrict d1, const std::int32_t* __restrict h0,
+                  const std::int32_t* __restrict h1, const std::int32_t* right0, const std::int32_t* right1,
+                  const std::int32_t* left0, const std::int32_t* left1, int n, std::uint8_t* __restrict flags)
+{
+    std::uint8_t any = 0;
+    for (int p = 0; p < n; ++p) {
+        const bool bad = ((d0[p] | d1[p]) != 0) | (h0[p] != h1[p]);
+        flags[p] = bad;
+        any |= flags[p];
+    }
+    if (right0)
+        for (int p = 0; p < n; ++p) {
+            flags[p] |= right0[p] != right1[p];
+            any |= flags[p];
+        }
+    if (left0)
+        for (int p = 0; p < n; ++p) {
+            flags[p] |= left0[p] != left1[p];
+            any |= flags[p];
+        }
+    return any != 0;
+}
+
 class Drawer {
 public:
     Drawer(const ViewGeometry& g, int levels, Image& right, Image& left)
@@ -89,11 +116,11 @@ public:
         std::int64_t *d0 = endDoubts_.data(), *d1 = d0 + n;
         points_.placetwo(y, xs, int(n), z_.front(), z_.back(), {xr0, xl0, h0, d0}, {xr1, xl1, h1, d1});
         others_.clear();
-        const bool stereo = g_.set.stereo;
-        for (std::size_t p = 0; p < n; ++p)
-            if ((d0[p] != 0) | (d1[p] != 0) | (h0[p] != h1[p]) | ((xr0[p] != xr1[p]) & !rightSteady_) |
-                (stereo & (xl0[p] != xl1[p]) & !leftSteady_))
-                others_.push_back(xs[p]);
+        flags_.resize(n);
+        if (whichneedall(d0, d1, h0, h1, rightSteady_ ? nullptr : xr0, xr1, g_.set.stereo && !leftSteady_ ? xl0 : nullptr,
+                         xl1, int(n), flags_.data()))
+            for (std::size_t p = 0; p < n; ++p)
+                if (flags_[p]) others_.push_back(xs[p]);
         const std::size_t m = others_.size();
         if (m > 0) all(y, others_.data(), m, count);
         const int H = right_.height(), W = right_.width();
@@ -189,6 +216,7 @@ private:
     ProjectedRow row_;
     std::vector<std::int32_t> xr_, xl_, h_, ends_, others_;
     std::vector<std::int64_t> endDoubts_;
+    std::vector<std::uint8_t> flags_;
     std::vector<long double> z_;
     bool rightSteady_ = false, leftSteady_ = false;
     int levels_;
