@@ -277,7 +277,8 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
     Image black;
     if (background.width() != W || background.height() != H) black = Image(W, H);
     const Image& canvas = black.empty() ? background : black;
-    const std::vector<std::uint16_t> noSums(std::size_t(W) * std::size_t(H), 0);
+    // Before the first and after the last frame the sums are 0: one row of them serves all.
+    const std::vector<std::uint16_t> noSums(static_cast<std::size_t>(W), 0);
 
     // The three-slot window of frames and masks; an unreadable file is left out.
     HoloMaskPlanes planes;
@@ -312,11 +313,11 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
     if (!readNext(slot[c], slotSums[c])) return out;
     bool haveNext = readNext(slot[nx], slotSums[nx]);
     const Image *prev = &canvas, *cur = &slot[c], *next = nullptr;
-    const std::uint16_t *prevMask = noSums.data(), *curMask = slotSums[c].data(), *nextMask = nullptr;
+    const std::uint16_t *prevMask = nullptr, *curMask = slotSums[c].data(), *nextMask = nullptr;
     int level = backwards ? n - 1 : 0;
     for (;;) {
         next = haveNext ? &slot[nx] : &canvas;
-        nextMask = haveNext ? slotSums[nx].data() : noSums.data();
+        nextMask = haveNext ? slotSums[nx].data() : nullptr;
         if (s.export_layers) layer = Image(W, H);
         // The ten depths of this level's columns of points.
         long double depths[10];
@@ -325,7 +326,8 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
         const int from = r27 / 3, to = W - 1 - r27 / 3;
         for (int y = r3; y < H - r3 && from <= to; ++y) {
             const std::size_t at = std::size_t(y) * std::size_t(W);
-            selectrow(prevMask + at, curMask + at, nextMask + at, from, to, 3 * t, chosen.data());
+            selectrow(prevMask ? prevMask + at : noSums.data(), curMask + at, nextMask ? nextMask + at : noSums.data(), from,
+                      to, 3 * t, chosen.data());
             std::size_t count = 0;
             const std::uint8_t *before = prev->row(y), *here = cur->row(y), *after = next->row(y);
             // The selected columns, 64 at a time as the bits of one number (each byte of 0 or
