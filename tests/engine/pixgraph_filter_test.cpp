@@ -1,7 +1,9 @@
 // Pixel primitives that look at neighbourhoods: sharpening, despeckling and the contrast map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <utility>
 
@@ -89,6 +91,32 @@ TEST(Sharpen, InPlaceReadsReplacedBytesToTheLeft)
     EXPECT_EQ(src.grey(2, 2), 255);
     EXPECT_EQ(src.grey(3, 2), 86);
     EXPECT_EQ(src.grey(4, 2), 97);
+}
+
+TEST(Sharpen, InPlaceFollowsTheLiteralRuleForEveryRadius)
+{
+    // The 5 × 5 kernel read byte by byte from the picture as it is being changed, against the
+    // row passes (which take neighbouring rows side by side from radius 2 on).
+    const auto literal = [](Image& img, int r, int percent) {
+        const int k = int(std::clamp<std::int64_t>((std::int64_t(percent) * 255 + 50) / 100, -65280, 65280));
+        const int bpp = img.bytesPerPixel(), m = 2 * r;
+        static constexpr int weights[5][5] = {{0, 1, 2, 1, 0}, {1, 4, 6, 4, 1}, {2, 6, 10, 6, 2}, {1, 4, 6, 4, 1}, {0, 1, 2, 1, 0}};
+        for (int y = m; y < img.height() - m; ++y)
+            for (int i = m * bpp; i < (img.width() - m) * bpp; ++i) {
+                int sum = 33;
+                for (int j = 0; j < 5; ++j)
+                    for (int l = 0; l < 5; ++l) sum += weights[j][l] * img.row(y + (j - 2) * r)[i + (l - 2) * r * bpp];
+                img.row(y)[i] = detail::sharpenByte(img.row(y)[i], sum / 66, k);
+            }
+    };
+    for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Grey8})
+        for (const int radius : {1, 2, 3})
+            for (const int percent : {50, -40}) {
+                Image fast = noise(37, 29, unsigned(radius * 7 + percent), format), want = fast;
+                sharpen(fast, fast, std::uint8_t(radius), percent);
+                literal(want, radius, percent);
+                EXPECT_TRUE(fast == want) << radius << " " << percent << (format == PixelFormat::Grey8 ? " grey" : "");
+            }
 }
 
 TEST(Despeckle, ThresholdAndIsolatedPixel)
