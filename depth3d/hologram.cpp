@@ -345,7 +345,8 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
             }
             if (s.export_layers)
                 for (std::size_t p = 0; p < count; ++p) std::memset(layer.row(y) + 3 * xs[p], 255, 3);
-            if (count > 0) mixrow(before, here, after, 3 * from, 3 * to + 2, colours.data());
+            // Only the stretch of the row between the first and the last selected pixel.
+            if (count > 0) mixrow(before, here, after, 3 * xs[0], 3 * xs[count - 1] + 2, colours.data());
             draw.holopoints(y, xs.data(), colours.data(), count);
         }
         if (s.export_layers && source.write_layer) {
