@@ -366,11 +366,14 @@ View3DOutcome BnGo3DClick(Workspace& ws, View3DSettings& set, std::vector<std::s
         ps.stacked_count = ws.stacked_count;
         if (set.hologram) {
             Image& right = ws.bmp_view_right;
-            right = Image(frameSize.first, frameSize.second);
-            if (set.colour_background)
-                fillbmp(right, set.background_colour);
-            else if (ws.bmp_background.width() == frameSize.first && ws.bmp_background.height() == frameSize.second)
+            const bool backgroundFits =
+                ws.bmp_background.width() == frameSize.first && ws.bmp_background.height() == frameSize.second;
+            if (!set.colour_background && backgroundFits) {
                 right = ws.bmp_background;
+            } else {
+                right = Image(frameSize.first, frameSize.second);
+                if (set.colour_background) fillbmp(right, set.background_colour);
+            }
             if (set.stereo) ws.bmp_view_left = right;
             if (hooks.result_caption) hooks.result_caption("VELTRAN  H o l o g r a m");
             HologramSource source;
