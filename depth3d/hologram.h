@@ -50,7 +50,7 @@ inline std::int32_t holocontrastofsum(float sum)
 struct HoloMaskPlanes {
     Image contrast, spare, raw;
     std::vector<std::uint8_t> greyrows, smoothrows, sorted;
-    std::vector<std::uint16_t> columnsums;
+    std::vector<std::uint16_t> columnsums, vertical;
     std::vector<std::int32_t> columns;
     std::vector<std::uint16_t> narrow;
 };

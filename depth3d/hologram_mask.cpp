@@ -56,14 +56,24 @@ void greyrow(const std::uint8_t* __restrict src, int w, std::uint8_t* __restrict
         g[x] = std::uint8_t((28 * src[3 * x] + 150 * src[3 * x + 1] + 77 * src[3 * x + 2]) >> 8);
 }
 
+// The three bytes of every column of three rows, summed.
 VELTRAN_ROW_CLONES
-void smoothrow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
-               const std::uint8_t* __restrict down, int w, int c3, std::uint8_t* __restrict out)
+void columnsums(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid, const std::uint8_t* __restrict down,
+                int w, std::uint16_t* __restrict out)
 {
-    const float reciprocal = 1.0f / float(c3 + 8), centre = float(c3);
+    for (int x = 0; x < w; ++x) out[x] = std::uint16_t(up[x] + mid[x] + down[x]);
+}
+
+// The smoothing from the rows' column sums: the eight neighbours are the 3 × 3 block less the
+// centre, so the weighted sum is the block plus c3 − 1 centres.
+VELTRAN_ROW_CLONES
+void smoothrow(const std::uint16_t* __restrict columns, const std::uint8_t* __restrict mid, int w, int c3,
+               std::uint8_t* __restrict out)
+{
+    const float reciprocal = 1.0f / float(c3 + 8), centre = float(c3 - 1);
     for (int x = 1; x <= w - 2; ++x) {
-        const int ring = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x + 1] + down[x - 1] + down[x] + down[x + 1];
-        out[x] = std::uint8_t(quotient(float(ring) + centre * float(mid[x]), reciprocal));
+        const int block = columns[x - 1] + columns[x] + columns[x + 1];
+        out[x] = std::uint8_t(quotient(float(block) + centre * float(mid[x]), reciprocal));
     }
 }
 
@@ -353,12 +363,10 @@ namespace {
 // The 3 × 3 sums of a mask around every inner pixel, the centre counted twice: at most 2550,
 // so sixteen bits hold them. A frame's sums serve the three levels it takes part in.
 VELTRAN_ROW_CLONES
-void blockrow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid, const std::uint8_t* __restrict down,
-              int w, std::uint16_t* __restrict out)
+void blockrow(const std::uint16_t* __restrict columns, const std::uint8_t* __restrict mid, int w,
+              std::uint16_t* __restrict out)
 {
-    for (int x = 1; x <= w - 2; ++x)
-        out[x] = std::uint16_t(up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + 2 * mid[x] + mid[x + 1] + down[x - 1] +
-                               down[x] + down[x + 1]);
+    for (int x = 1; x <= w - 2; ++x) out[x] = std::uint16_t(columns[x - 1] + columns[x] + columns[x + 1] + mid[x]);
 }
 
 // The mask before its despeckling.
@@ -387,6 +395,7 @@ void rawmask(const Image& frame, const HologramSettings& s, Image& mask, HoloMas
             // rows never computed: 0), the smoothed rows in a ring of 2r + 1.
             const std::size_t stride = std::size_t(w);
             planes.greyrows.assign(3 * stride, 0);
+            planes.vertical.resize(stride);
             const int ring = 2 * r + 1;
             planes.smoothrows.resize(std::size_t(ring) * stride);
             const auto grey = [&](int row) { return planes.greyrows.data() + std::size_t(row % 3) * stride; };
@@ -400,7 +409,8 @@ void rawmask(const Image& frame, const HologramSettings& s, Image& mask, HoloMas
                     else
                         std::fill_n(grey(next), w, std::uint8_t(0));
                 }
-                smoothrow(grey(row - 1), grey(row), grey(row + 1), w, c3, smoothed(row));
+                columnsums(grey(row - 1), grey(row), grey(row + 1), w, planes.vertical.data());
+                smoothrow(planes.vertical.data(), grey(row), w, c3, smoothed(row));
             };
             for (int row = first - r; row < first + r; ++row) smooth(row);
             for (int y = first; y <= last; ++y) {
@@ -476,12 +486,14 @@ void holosums(const Image& frame, const HologramSettings& s, HoloMaskPlanes& pla
     // below it is there.
     const std::size_t stride = std::size_t(w);
     planes.greyrows.resize(3 * stride);
+    planes.vertical.resize(stride);
     const auto ring = [&](int y) { return planes.greyrows.data() + std::size_t(y % 3) * stride; };
     despeckled(mask, 0, ring(0), planes);
     despeckled(mask, 1, ring(1), planes);
     for (int y = 1; y <= h - 2; ++y) {
         despeckled(mask, y + 1, ring(y + 1), planes);
-        blockrow(ring(y - 1), ring(y), ring(y + 1), w, sums.data() + std::size_t(y) * stride);
+        columnsums(ring(y - 1), ring(y), ring(y + 1), w, planes.vertical.data());
+        blockrow(planes.vertical.data(), ring(y), w, sums.data() + std::size_t(y) * stride);
     }
 }
 
