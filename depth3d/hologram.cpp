@@ -283,7 +283,7 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
     // The three-slot window of frames and masks; an unreadable file is left out.
     HoloMaskPlanes planes;
     std::size_t nextName = 0;
-    const auto readNext = [&](Image& frame, std::vector<std::uint16_t>& sums) {
+    const auto readNext = [&](Image& frame, SumPlane& sums) {
         while (nextName < order.size()) {
             const std::string& name = order[nextName++];
             try {
@@ -305,7 +305,7 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
     // Three slots of frames and their block sums, taken in turn; the window points into them
     // (or, before the first and after the last frame, at the canvas and zero sums).
     Image slot[3], layer;
-    std::vector<std::uint16_t> slotSums[3];
+    SumPlane slotSums[3];
     // Bytes past the last column stay 0 for the reads 64 at a time.
     std::vector<std::uint8_t> chosen(std::size_t(W) + 64), colours(3 * std::size_t(W));
     std::vector<std::int32_t> xs(static_cast<std::size_t>(W));

@@ -61,8 +61,8 @@ void holomask(const Image& frame, const HologramSettings& settings, const SqrtTa
 // What `holoselect` reads of a frame's mask: the 3 × 3 sums around every inner pixel (row by
 // row, the frame's width apart), the centre counted twice. The first and last rows and
 // columns are left as they happen to be.
-void holosums(const Image& frame, const HologramSettings& settings, HoloMaskPlanes& planes,
-              std::vector<std::uint16_t>& sums);
+using SumPlane = std::vector<std::uint16_t, detail::PlaneAllocator<std::uint16_t>>;
+void holosums(const Image& frame, const HologramSettings& settings, HoloMaskPlanes& planes, SumPlane& sums);
 
 // What the hologram run reads and tells.
 struct HologramSource {

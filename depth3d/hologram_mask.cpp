@@ -475,7 +475,7 @@ void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMa
     std::swap(mask, out);
 }
 
-void holosums(const Image& frame, const HologramSettings& s, HoloMaskPlanes& planes, std::vector<std::uint16_t>& sums)
+void holosums(const Image& frame, const HologramSettings& s, HoloMaskPlanes& planes, SumPlane& sums)
 {
     Image& mask = planes.raw;
     rawmask(frame, s, mask, planes);

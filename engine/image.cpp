@@ -19,7 +19,7 @@ namespace veltran {
 
 namespace detail {
 
-std::uint8_t* PictureBytes::allocate(std::size_t n)
+void* allocateplane(std::size_t n)
 {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
     // A frame-sized picture spans thousands of pages; faulting them in one call costs a
@@ -27,9 +27,9 @@ std::uint8_t* PictureBytes::allocate(std::size_t n)
     // out again below its old break is resident already (asking again would walk every page
     // for nothing), while a block beyond it, or mapped on its own, is new. A kernel without
     // the call simply faults the pages later.
-    constexpr std::size_t kLarge = std::size_t(1) << 22;
+    constexpr std::size_t kLarge = std::size_t(1) << 20;
     const auto oldBreak = std::uintptr_t(sbrk(0));
-    auto* p = static_cast<std::uint8_t*>(std::malloc(n ? n : 1));
+    void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
     if (n >= kLarge) {
         const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
@@ -39,11 +39,13 @@ std::uint8_t* PictureBytes::allocate(std::size_t n)
         if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
     }
 #else
-    auto* p = static_cast<std::uint8_t*>(std::malloc(n ? n : 1));
+    void* p = std::malloc(n ? n : 1);
     if (!p) throw std::bad_alloc();
 #endif
     return p;
 }
+
+std::uint8_t* PictureBytes::allocate(std::size_t n) { return static_cast<std::uint8_t*>(allocateplane(n)); }
 
 void PictureBytes::deallocate(std::uint8_t* p, std::size_t) noexcept { std::free(p); }
 

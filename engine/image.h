@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,27 @@ namespace detail {
 // Allocator of picture bytes. New bytes are left uninitialised (every caller either fills or
 // overwrites them, so a second clearing pass would be wasted), and the pages of a large
 // picture are made resident in one call instead of one page fault at a time.
+// Memory for pictures and picture-sized working planes (released with std::free).
+void* allocateplane(std::size_t bytes);
+
+// The same for planes of other values than bytes, such as the sums of a filter.
+template <class T>
+struct PlaneAllocator {
+    using value_type = T;
+    PlaneAllocator() = default;
+    template <class U>
+    PlaneAllocator(const PlaneAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(allocateplane(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U>
+    friend bool operator==(const PlaneAllocator&, const PlaneAllocator<U>&)
+    {
+        return true;
+    }
+};
+
 struct PictureBytes {
     using value_type = std::uint8_t;
     template <class U>
