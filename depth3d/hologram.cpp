@@ -17,12 +17,6 @@
 
 namespace veltran {
 
-namespace {
-
-int radiusOf(const HologramSettings& s) { return std::max(1, s.filter_radius); }
-
-}  // namespace
-
 std::string layername(int level)
 {
     std::string n = std::to_string(level);
@@ -265,7 +259,7 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
     }
     if (n == 0) return out;
 
-    const int r = radiusOf(s);
+    const int r = s.radius();
     const int r3 = 3 * r, r27 = 9 * r3;
     const int t = s.colour_mode ? (~s.tolerance & 0xFF) : ((9 * s.min_contrast) & 0xFF);
     static constexpr long double kSpread[10] = {0.5L, 0.4L, 0.3L, 0.2L, 0.1L, 0.0L, -0.1L, -0.2L, -0.3L, -0.4L};

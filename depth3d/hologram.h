@@ -27,6 +27,9 @@ struct HologramSettings {
     Image::Bgr target{0, 255, 0};        // PnTarget
     bool export_layers = false;          // CBExportLayers
     bool mean = true;                    // CbAverage: the background as a plane in the middle
+
+    // The filter radius as the run uses it.
+    int radius() const { return std::max(1, filter_radius); }
 };
 
 // `holocontrast` of the smoothed grey plane at (x, y), samples r apart.
@@ -49,7 +52,7 @@ inline std::int32_t holocontrastofsum(float sum)
 // Working planes of the mask computation, kept from frame to frame of a run.
 struct HoloMaskPlanes {
     Image contrast, spare, raw;
-    std::vector<std::uint8_t> greyrows, smoothrows, sorted;
+    std::vector<std::uint8_t> greyrows, smoothrows, sorted, despeckledrows;
     std::vector<std::uint16_t> columnsums, vertical;
     std::vector<std::int32_t> columns;
     std::vector<std::uint16_t> narrow;

@@ -22,8 +22,6 @@ namespace veltran {
 
 namespace {
 
-int radiusOf(const HologramSettings& s) { return std::max(1, s.filter_radius); }
-
 // n div d for 0 ≤ n ≤ 255·d and d ≤ 4000: (n + ½)/d lies at least ½/d away from the whole
 // numbers around it, and single precision errs by less than 256 · 2^-22 below 256.
 inline int quotient(float n, float reciprocal) { return int((n + 0.5f) * reciprocal); }
@@ -181,17 +179,20 @@ void contrastof(const std::uint8_t* up, const std::uint8_t* mid, const std::uint
 }
 
 // The mask's 17 taps grouped by column: the columns 2r apart take A, those r apart B, the
-// centre column C, each a sum over the five rows.
-VELTRAN_ROW_CLONES
-void maskcolumns(const std::uint8_t* __restrict t2, const std::uint8_t* __restrict t1, const std::uint8_t* __restrict m0,
-                 const std::uint8_t* __restrict b1, const std::uint8_t* __restrict b2, int w, int c5,
-                 std::int32_t* __restrict A, std::int32_t* __restrict B, std::int32_t* __restrict C)
+// centre column C, each a sum over the five rows. In sixteen-bit lanes where every sum fits
+// them, else in 32-bit ones.
+template <class Sum>
+VELTRAN_ROW_CLONES void maskcolumns(const std::uint8_t* __restrict t2, const std::uint8_t* __restrict t1,
+                                    const std::uint8_t* __restrict m0, const std::uint8_t* __restrict b1,
+                                    const std::uint8_t* __restrict b2, int w, int c5, Sum* __restrict A,
+                                    Sum* __restrict B, Sum* __restrict C)
 {
+    const Sum centreWeight = Sum(c5);
     for (int x = 0; x < w; ++x) {
-        const int outer = t2[x] + b2[x], inner = t1[x] + b1[x], centre = m0[x];
-        A[x] = 2 * outer + 3 * centre;
-        B[x] = 4 * inner + 6 * centre;
-        C[x] = 3 * outer + 6 * inner + c5 * centre;
+        const Sum outer = Sum(t2[x] + b2[x]), inner = Sum(t1[x] + b1[x]), centre = m0[x];
+        A[x] = Sum(2 * outer + 3 * centre);
+        B[x] = Sum(4 * inner + 6 * centre);
+        C[x] = Sum(3 * outer + 6 * inner + centreWeight * centre);
     }
 }
 
@@ -201,21 +202,6 @@ void maskrow(const std::int32_t* __restrict A, const std::int32_t* __restrict B,
 {
     for (int x = from; x <= to; ++x)
         out[x] = std::uint8_t(quotient(float(A[x - 2 * r] + A[x + 2 * r] + B[x - r] + B[x + r] + C[x]), reciprocal));
-}
-
-// The same in sixteen-bit lanes, where every sum fits them.
-VELTRAN_ROW_CLONES
-void maskcolumns16(const std::uint8_t* __restrict t2, const std::uint8_t* __restrict t1, const std::uint8_t* __restrict m0,
-                   const std::uint8_t* __restrict b1, const std::uint8_t* __restrict b2, int w, int c5,
-                   std::uint16_t* __restrict A, std::uint16_t* __restrict B, std::uint16_t* __restrict C)
-{
-    const std::uint16_t centreWeight = std::uint16_t(c5);
-    for (int x = 0; x < w; ++x) {
-        const std::uint16_t outer = std::uint16_t(t2[x] + b2[x]), inner = std::uint16_t(t1[x] + b1[x]), centre = m0[x];
-        A[x] = std::uint16_t(2 * outer + 3 * centre);
-        B[x] = std::uint16_t(4 * inner + 6 * centre);
-        C[x] = std::uint16_t(3 * outer + 6 * inner + centreWeight * centre);
-    }
 }
 
 VELTRAN_ROW_CLONES
@@ -380,7 +366,7 @@ void rawmask(const Image& frame, const HologramSettings& s, Image& mask, HoloMas
     } else if (w < 3 || h < 3) {
         mask.fillBytes(0);
     } else {
-        const int r = radiusOf(s);
+        const int r = s.radius();
         const int c3 = int(std::nearbyint(18.0L / r + 2));
         const int c5 = r / 2 + 15;
         Image& C = planes.contrast;
@@ -426,18 +412,19 @@ void rawmask(const Image& frame, const HologramSettings& s, Image& mask, HoloMas
             narrow.resize(3 * std::size_t(w));
             std::uint16_t *A = narrow.data(), *B = A + w, *Cc = B + w;
             for (int y = first; y <= last && from <= to; ++y) {
-                maskcolumns16(C.row(y - 2 * r), C.row(y - r), C.row(y), C.row(y + r), C.row(y + 2 * r), w, c5, A, B, Cc);
+                maskcolumns(C.row(y - 2 * r), C.row(y - r), C.row(y), C.row(y + r), C.row(y + 2 * r), w, c5, A, B, Cc);
                 maskrow16(A, B, Cc, r, from, to, d16.m, d16.shift, mask.row(y));
             }
-        }
-        columns.resize(3 * std::size_t(w));
-        std::int32_t *A = columns.data(), *B = A + w, *Cc = B + w;
-        for (int y = first; y <= last && from <= to && !d16.found; ++y) {
-            maskcolumns(C.row(y - 2 * r), C.row(y - r), C.row(y), C.row(y + r), C.row(y + 2 * r), w, c5, A, B, Cc);
-            if (divisor <= kLargestFloatDivisor)
-                maskrow(A, B, Cc, r, from, to, 1.0f / float(divisor), mask.row(y));
-            else
-                maskrowexact(A, B, Cc, r, from, to, divisor, mask.row(y));
+        } else {
+            columns.resize(3 * std::size_t(w));
+            std::int32_t *A = columns.data(), *B = A + w, *Cc = B + w;
+            for (int y = first; y <= last && from <= to; ++y) {
+                maskcolumns(C.row(y - 2 * r), C.row(y - r), C.row(y), C.row(y + r), C.row(y + 2 * r), w, c5, A, B, Cc);
+                if (divisor <= kLargestFloatDivisor)
+                    maskrow(A, B, Cc, r, from, to, 1.0f / float(divisor), mask.row(y));
+                else
+                    maskrowexact(A, B, Cc, r, from, to, divisor, mask.row(y));
+            }
         }
     }
 }
@@ -485,9 +472,9 @@ void holosums(const Image& frame, const HologramSettings& s, HoloMaskPlanes& pla
     // The despeckled rows pass through a ring of three, each sum row made as soon as the row
     // below it is there.
     const std::size_t stride = std::size_t(w);
-    planes.greyrows.resize(3 * stride);
+    planes.despeckledrows.resize(3 * stride);
     planes.vertical.resize(stride);
-    const auto ring = [&](int y) { return planes.greyrows.data() + std::size_t(y % 3) * stride; };
+    const auto ring = [&](int y) { return planes.despeckledrows.data() + std::size_t(y % 3) * stride; };
     despeckled(mask, 0, ring(0), planes);
     despeckled(mask, 1, ring(1), planes);
     for (int y = 1; y <= h - 2; ++y) {

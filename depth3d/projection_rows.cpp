@@ -28,13 +28,12 @@ struct RowMath {
 // Rounded to nearest, halves to even; `doubt` becomes non-zero when the value lies too close
 // to a half-way point for double precision to decide, or is so large (or not a number) that
 // the literal computation should say what it becomes.
-// The doubt is as wide as the values where the lanes must stay in step with them.
-template <typename Doubt>
-inline double roundchecked(double v, Doubt& doubt)
+// The doubt is as wide as the values, so its vector lanes stay in step with theirs.
+inline double roundchecked(double v, std::int64_t& doubt)
 {
     // |v − r| never exceeds one half; near it, v lies near a half-way point.
     const double r = (v + kRound) - kRound;
-    doubt |= Doubt(std::fabs(v - r) > 0.5 - kDoubt) | Doubt(!(std::fabs(v) <= kLarge));
+    doubt |= std::int64_t(std::fabs(v - r) > 0.5 - kDoubt) | std::int64_t(!(std::fabs(v) <= kLarge));
     return r;
 }
 
@@ -157,54 +156,24 @@ std::int32_t held(long long v)
 
 }  // namespace
 
-PointProjector::PointProjector(const ViewGeometry& g)
-    : g_(g), cx_(g.cx), cy_(g.cy), cosx_(double(g.cos_x)), sinx_(double(g.sin_x)), cosz_(double(g.cos_z)),
-      sinz_(double(g.sin_z)), cosr_(double(g.cos_r)), sinr_(double(g.sin_r)), cosl_(double(g.cos_l)),
-      sinl_(double(g.sin_l)), p_(double(g.set.perspective)), zlen_(g.zlen),
-      perspective_(g.set.perspective > 0.001L && g.zlen != 0)
-{
-}
+namespace {
 
-void PointProjector::place(int x, int y, long double z, std::int32_t& xr, std::int32_t& xl, std::int32_t& h) const
+// The places of n listed pixels that lay in doubt in double precision, found literally.
+void redodoubts(const ViewGeometry& g, int y, const std::int32_t* xs, int n, long double z,
+                const PointProjector::Places& out)
 {
-    place(x, y, &z, 1, &xr, &xl, &h);
-}
-
-void PointProjector::place(int x, int y, const long double* z, int count, std::int32_t* xr, std::int32_t* xl,
-                           std::int32_t* h) const
-{
-    const double X = x - cx_, Y = y - cy_;
-    const double X1 = X * cosz_ + Y * sinz_;
-    const double Y1 = Y * cosz_ - X * sinz_;
-    const double baseR = cx_ + X1 * cosr_ + Y1 * sinx_ * sinr_, kr = -cosx_ * sinr_;
-    const double baseL = cx_ + X1 * cosl_ + Y1 * sinx_ * sinl_, kl = -cosx_ * sinl_;
-    const double baseH = cy_ - Y1 * cosx_, kh = -sinx_;
-    const double baseD = X1 * sinr_ - Y1 * sinx_ * cosr_, kd = cosx_ * cosr_;
-    const double shift = std::clamp(g_.set.shift, -(1 << 29), 1 << 29);
-    for (int i = 0; i < count; ++i) {
-        const double zd = double(z[i]);
-        std::int32_t dbt = 0;
-        double vr = roundchecked(baseR + zd * kr, dbt);
-        double vl = roundchecked(baseL + zd * kl, dbt);
-        double vh = roundchecked(baseH + zd * kh, dbt);
-        if (perspective_) {
-            const double f = 1 - p_ * (baseD + zd * kd) / zlen_;
-            vh = roundchecked((vh - cy_) * f + cy_, dbt);
-            vr = roundchecked((vr - cx_) * f + cx_, dbt);
-            vl = roundchecked((vl - cx_) * f + cx_, dbt);
-        }
-        if (dbt) {
-            const ProjectedPoint p = g_.project(x, y, z[i]);
-            xr[i] = held(p.x_right);
-            xl[i] = held(p.x_left);
-            h[i] = held(p.h);
-        } else {
-            xr[i] = std::int32_t(vr + shift);
-            xl[i] = std::int32_t(vl - shift);
-            h[i] = std::int32_t(vh);
-        }
+    for (int p = 0; p < n; ++p) {
+        if (!out.doubt[p]) continue;
+        const ProjectedPoint q = g.project(xs[p], y, z);
+        out.xr[p] = held(q.x_right);
+        out.xl[p] = held(q.x_left);
+        out.h[p] = held(q.h);
     }
 }
+
+}  // namespace
+
+PointProjector::PointProjector(const ViewGeometry& g) : g_(g), perspective_(perspectiveof(g)) {}
 
 void PointProjector::placeeach(int y, const std::int32_t* xs, int n, long double z, std::int32_t* xr, std::int32_t* xl,
                                std::int32_t* h, std::int64_t* doubt) const
@@ -214,71 +183,49 @@ void PointProjector::placeeach(int y, const std::int32_t* xs, int n, long double
         listmath<true>(m, n, double(y), xs, double(z), xr, xl, h, doubt);
     else
         listmath<false>(m, n, double(y), xs, double(z), xr, xl, h, doubt);
-    for (int p = 0; p < n; ++p) {
-        if (!doubt[p]) continue;
-        const ProjectedPoint q = g_.project(xs[p], y, z);
-        xr[p] = held(q.x_right);
-        xl[p] = held(q.x_left);
-        h[p] = held(q.h);
-    }
+    redodoubts(g_, y, xs, n, z, {xr, xl, h, doubt});
 }
 
-void PointProjector::placetwo(int y, const std::int32_t* xs, int n, long double za, long double zb, Places a,
-                              Places b)
+void PointProjector::placeat(int y, const std::int32_t* xs, int n, const long double* z, int count,
+                             const Places* out)
 {
     if (perspective_) {
-        placeeach(y, xs, n, za, a.xr, a.xl, a.h, a.doubt);
-        placeeach(y, xs, n, zb, b.xr, b.xl, b.h, b.doubt);
+        for (int i = 0; i < count; ++i) placeeach(y, xs, n, z[i], out[i].xr, out[i].xl, out[i].h, out[i].doubt);
         return;
     }
-    // Without perspective the pixels' terms serve both depths.
-    const RowMath m = rowmathof(g_);
-    bases_.resize(3 * std::size_t(n));
-    double *right = bases_.data(), *left = right + n, *height = left + n;
-    pixelterms(m, n, double(y), xs, right, left, height);
-    const RowTerms t(m, double(y));
-    for (const auto& [z, out] : {std::pair{za, a}, std::pair{zb, b}}) {
-        const double zd = double(z);
-        depthsum(m, n, right, left, height, zd * t.kr, zd * t.kl, -zd * m.sinx, out.xr, out.xl, out.h, out.doubt);
-        for (int p = 0; p < n; ++p) {
-            if (!out.doubt[p]) continue;
-            const ProjectedPoint q = g_.project(xs[p], y, z);
-            out.xr[p] = held(q.x_right);
-            out.xl[p] = held(q.x_left);
-            out.h[p] = held(q.h);
-        }
-    }
-}
-
-void PointProjector::placecolumns(int y, const std::int32_t* xs, int n, const long double* z, int count,
-                                  std::int32_t* xr, std::int32_t* xl, std::int32_t* h)
-{
-    wide_.resize(std::size_t(n));
-    if (perspective_) {
-        for (int i = 0; i < count; ++i) {
-            const std::size_t at = std::size_t(i) * std::size_t(n);
-            placeeach(y, xs, n, z[i], xr + at, xl + at, h + at, wide_.data());
-        }
-        return;
-    }
-    // Without perspective each place is a sum of a term of the pixel and one of the depth.
+    // Without perspective each place is a sum of a term of the pixel and one of the depth, so
+    // the pixels' terms serve every depth.
     const RowMath m = rowmathof(g_);
     bases_.resize(3 * std::size_t(n));
     double *right = bases_.data(), *left = right + n, *height = left + n;
     pixelterms(m, n, double(y), xs, right, left, height);
     const RowTerms t(m, double(y));
     for (int i = 0; i < count; ++i) {
-        const std::size_t at = std::size_t(i) * std::size_t(n);
         const double zd = double(z[i]);
-        depthsum(m, n, right, left, height, zd * t.kr, zd * t.kl, -zd * m.sinx, xr + at, xl + at, h + at, wide_.data());
-        for (int p = 0; p < n; ++p) {
-            if (!wide_[std::size_t(p)]) continue;
-            const ProjectedPoint q = g_.project(xs[p], y, z[i]);
-            xr[at + std::size_t(p)] = held(q.x_right);
-            xl[at + std::size_t(p)] = held(q.x_left);
-            h[at + std::size_t(p)] = held(q.h);
-        }
+        depthsum(m, n, right, left, height, zd * t.kr, zd * t.kl, -zd * m.sinx, out[i].xr, out[i].xl, out[i].h,
+                 out[i].doubt);
+        redodoubts(g_, y, xs, n, z[i], out[i]);
     }
+}
+
+void PointProjector::placetwo(int y, const std::int32_t* xs, int n, long double za, long double zb, Places a,
+                              Places b)
+{
+    const long double z[2] = {za, zb};
+    const Places out[2] = {a, b};
+    placeat(y, xs, n, z, 2, out);
+}
+
+void PointProjector::placecolumns(int y, const std::int32_t* xs, int n, const long double* z, int count,
+                                  std::int32_t* xr, std::int32_t* xl, std::int32_t* h)
+{
+    wide_.resize(std::size_t(n) * std::size_t(count));
+    columns_.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const std::size_t at = std::size_t(i) * std::size_t(n);
+        columns_[std::size_t(i)] = {xr + at, xl + at, h + at, wide_.data() + at};
+    }
+    placeat(y, xs, n, z, count, columns_.data());
 }
 
 RowProjector::RowProjector(const ViewGeometry& geometry) : g_(geometry)

@@ -23,13 +23,9 @@ class PointProjector {
 public:
     explicit PointProjector(const ViewGeometry& geometry);
     bool perspective() const { return perspective_; }
-    // Right column, left column and height of pixel (x, y) at depth z (a whole number).
-    void place(int x, int y, long double z, std::int32_t& xr, std::int32_t& xl, std::int32_t& h) const;
-    // The same for `count` depths of one pixel.
-    void place(int x, int y, const long double* z, int count, std::int32_t* xr, std::int32_t* xl, std::int32_t* h) const;
-    // The same for the listed pixels xs[0..n) of row y, all at depth z, several at a time;
-    // doubt[p] tells afterwards whether pixel p's places were in doubt in double precision
-    // (and were found in 80-bit arithmetic).
+    // Right column, left column and height of the listed pixels xs[0..n) of row y, all at
+    // depth z (a whole number), several at a time; doubt[p] tells afterwards whether pixel
+    // p's places were in doubt in double precision (and were found in 80-bit arithmetic).
     void placeeach(int y, const std::int32_t* xs, int n, long double z, std::int32_t* xr, std::int32_t* xl,
                    std::int32_t* h, std::int64_t* doubt) const;
     // Where the places of n pixels go, and whether each was in doubt.
@@ -45,11 +41,14 @@ public:
                       std::int32_t* xl, std::int32_t* h);
 
 private:
+    // placeeach at each of `count` depths, into out[i].
+    void placeat(int y, const std::int32_t* xs, int n, const long double* z, int count, const Places* out);
+
     const ViewGeometry& g_;
-    double cx_, cy_, cosx_, sinx_, cosz_, sinz_, cosr_, sinr_, cosl_, sinl_, p_, zlen_;
     bool perspective_;
     std::vector<double> bases_;
     std::vector<std::int64_t> wide_;
+    std::vector<Places> columns_;
 };
 
 class RowProjector {

@@ -213,14 +213,14 @@ TEST(Projection, PointsAndPlanesEqualLiteralProjection)
             s.perspective = perspective;
             s.shift = 2;
             const ViewGeometry g(s, 64, 48);
-            const PointProjector points(g);
+            PointProjector points(g);
             RowProjector rows(g);
             ProjectedRow row;
             for (int i = 0; i < 500; ++i) {
                 const int x = int(rng() % 64), y = int(rng() % 48);
                 const long double z[3] = {static_cast<long double>(int(rng() % 41) - 20), 0, 8};
                 std::int32_t xr[3], xl[3], h[3];
-                points.place(x, y, z, 3, xr, xl, h);
+                points.placecolumns(y, &x, 1, z, 3, xr, xl, h);
                 for (int k = 0; k < 3; ++k) {
                     const ProjectedPoint p = g.project(x, y, z[k]);
                     ASSERT_EQ(xr[k], p.x_right);
