@@ -242,7 +242,9 @@ void BM_Hologram(benchmark::State& state)
     std::vector<std::string> names;
     for (int i = 0; i < 10; ++i) names.push_back("[X] f" + std::to_string(i) + ".jpg");
     View3DHooks hooks;
-    hooks.read_frame = [&f](const std::string& name) { return decodeJpeg(f.jpegs[std::size_t(name[1] - '0')], name); };
+    hooks.read_frame = [&f](const std::string& name, Image&& spare) {
+        return decodeJpeg(f.jpegs[std::size_t(name[1] - '0')], name, std::move(spare));
+    };
     // As the program does, the sizes are checked from the files' headers before anything is
     // decoded.
     hooks.frame_size = [&f](const std::string& name) -> std::optional<std::pair<int, int>> {

@@ -281,9 +281,8 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
         while (nextName < order.size()) {
             const std::string& name = order[nextName++];
             try {
-                // The slot's old frame goes first, so the new one can take its memory.
-                frame = Image();
-                frame = source.read(name);
+                // The new frame takes over the memory of the slot's old one.
+                frame = source.read(name, std::move(frame));
             } catch (const UserError& e) {
                 out.left_out.push_back({name, readFailure(e)});
                 continue;

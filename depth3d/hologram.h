@@ -70,8 +70,9 @@ void holosums(const Image& frame, const HologramSettings& settings, HoloMaskPlan
 // What the hologram run reads and tells.
 struct HologramSource {
     std::vector<std::string> names;  // marked files in list order (level 0 first)
-    // Reads a file; throws UserError when it cannot.
-    std::function<Image(const std::string& name)> read;
+    // Reads a file; throws UserError when it cannot. The picture may take over the memory of
+    // `spare`, the frame read three files before.
+    std::function<Image(const std::string& name, Image&& spare)> read;
     // One level is done (progress; false when the user asked to stop is ignored: the run has
     // no stop test inside).
     std::function<void()> step;

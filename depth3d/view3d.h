@@ -82,9 +82,10 @@ struct View3DHooks {
     std::function<void(int position, const std::string& entry)> list_insert;
     // The end of a round: the result window comes to the front.
     std::function<void()> round_done;
-    // Hologram stacking: reads a marked file (throws UserError when it cannot) and tells its
-    // size from the header where the format allows (nothing otherwise).
-    std::function<Image(const std::string& name)> read_frame;
+    // Hologram stacking: reads a marked file (throws UserError when it cannot; the picture
+    // may take over the memory of `spare`) and tells its size from the header where the
+    // format allows (nothing otherwise).
+    std::function<Image(const std::string& name, Image&& spare)> read_frame;
     std::function<std::optional<std::pair<int, int>>(const std::string& name)> frame_size;
     // The result window's caption while a hologram is built.
     std::function<void(const std::string& caption)> result_caption;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Fuzzing builds lower the pixel bound so that each of their millions of runs stays small; the
@@ -38,7 +39,8 @@ namespace detail {
 // Memory for pictures and picture-sized working planes (released with std::free).
 void* allocateplane(std::size_t bytes);
 
-// The same for planes of other values than bytes, such as the sums of a filter.
+// The same for planes of other values than bytes, such as the sums of a filter (new values
+// uninitialised as well).
 template <class T>
 struct PlaneAllocator {
     using value_type = T;
@@ -49,6 +51,16 @@ struct PlaneAllocator {
     }
     T* allocate(std::size_t n) { return static_cast<T*>(allocateplane(n * sizeof(T))); }
     void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
     template <class U>
     friend bool operator==(const PlaneAllocator&, const PlaneAllocator<U>&)
     {
@@ -88,6 +100,25 @@ public:
     Image() = default;
     // A black picture of the given size.
     Image(int width, int height, PixelFormat format = PixelFormat::Bgr24);
+    Image(const Image&) = default;
+    Image& operator=(const Image&) = default;
+    // A picture moved from is empty (its size too), so it can be handed on as spare memory.
+    Image(Image&& other) noexcept { swap(other); }
+    Image& operator=(Image&& other) noexcept
+    {
+        Image gone(static_cast<Image&&>(other));
+        swap(gone);
+        return *this;
+    }
+    void swap(Image& other) noexcept
+    {
+        std::swap(width_, other.width_);
+        std::swap(height_, other.height_);
+        std::swap(format_, other.format_);
+        std::swap(stride_, other.stride_);
+        data_.swap(other.data_);
+    }
+    friend void swap(Image& a, Image& b) noexcept { a.swap(b); }
 
     int width() const { return width_; }
     int height() const { return height_; }

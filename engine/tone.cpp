@@ -6,9 +6,41 @@
 #include "engine/pixgraph.h"
 #include "engine/pixgraph_detail.h"
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+#include <immintrin.h>
+#define VELTRAN_BYTE_PERMUTE 1
+#define VELTRAN_BYTE_PERMUTE_KERNEL __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#else
+#define VELTRAN_BYTE_PERMUTE 0
+#endif
+
 namespace veltran {
 
 namespace {
+
+#if VELTRAN_BYTE_PERMUTE
+// The table lookup 64 bytes at a time on processors that permute bytes across a vector: each
+// two-register permute covers half the table, the byte's top bit picks the half.
+VELTRAN_BYTE_PERMUTE_KERNEL void mapbyteswide(Image& image, const std::array<std::uint8_t, 256>& table)
+{
+    const __m512i t0 = _mm512_loadu_si512(table.data()), t1 = _mm512_loadu_si512(table.data() + 64);
+    const __m512i t2 = _mm512_loadu_si512(table.data() + 128), t3 = _mm512_loadu_si512(table.data() + 192);
+    const std::size_t n = image.rowBytes();
+    const auto map = [&](__m512i v) VELTRAN_BYTE_PERMUTE_KERNEL {
+        const __m512i low = _mm512_permutex2var_epi8(t0, v, t1), high = _mm512_permutex2var_epi8(t2, v, t3);
+        return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* d = image.row(y);
+        std::size_t i = 0;
+        for (; i + 64 <= n; i += 64) _mm512_storeu_si512(d + i, map(_mm512_loadu_si512(d + i)));
+        if (i < n) {
+            const __mmask64 rest = _cvtu64_mask64(~std::uint64_t(0) >> (64 - (n - i)));
+            _mm512_mask_storeu_epi8(d + i, rest, map(_mm512_maskz_loadu_epi8(rest, d + i)));
+        }
+    }
+}
+#endif
 
 std::array<std::uint8_t, 256> curveof(int amount)
 {
@@ -34,6 +66,13 @@ std::array<std::uint8_t, 256> tonestretchtable(int amount, std::uint8_t half)
 
 void mapbytes(Image& image, const std::array<std::uint8_t, 256>& table)
 {
+#if VELTRAN_BYTE_PERMUTE
+    static const bool permute = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+    if (permute) {
+        mapbyteswide(image, table);
+        return;
+    }
+#endif
     const std::size_t n = image.rowBytes();
     for (int y = 0; y < image.height(); ++y) {
         std::uint8_t* d = image.row(y);

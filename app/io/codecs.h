@@ -22,8 +22,10 @@ using ByteView = std::span<const std::uint8_t>;
 // (the bounds of engine/image.h).
 void checkPictureSize(const std::string& name, std::int64_t width, std::int64_t height);
 
-// Decoders. `name` is the file's bare name, used in messages only.
+// Decoders. `name` is the file's bare name, used in messages only. `spare` is a picture whose
+// memory the result may take over (a series decoded frame after frame then allocates once).
 Image decodeJpeg(ByteView file, const std::string& name);
+Image decodeJpeg(ByteView file, const std::string& name, Image&& spare);
 Image decodePng(ByteView file, const std::string& name);
 Image decodeGif(ByteView file, const std::string& name);  // the first frame
 Image decodeBmp(ByteView file, const std::string& name);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "app/io/file_access.h"
 
@@ -41,10 +42,10 @@ const char* formatName(PictureFormat f)
     }
 }
 
-Image decodeAs(PictureFormat f, ByteView file, const std::string& name)
+Image decodeAs(PictureFormat f, ByteView file, const std::string& name, Image&& spare)
 {
     switch (f) {
-    case PictureFormat::Jpeg: return decodeJpeg(file, name);
+    case PictureFormat::Jpeg: return decodeJpeg(file, name, std::move(spare));
     case PictureFormat::Png: return decodePng(file, name);
     case PictureFormat::Gif: return decodeGif(file, name);
     case PictureFormat::Bmp: return decodeBmp(file, name);
@@ -80,7 +81,7 @@ PictureFormat formatByExtension(const std::string& name)
     return PictureFormat::Unknown;
 }
 
-Image decodePicture(ByteView file, const std::string& name)
+Image decodePicture(ByteView file, const std::string& name, Image&& spare)
 {
     if (file.empty()) throwUnreadable(name, "the file is empty");
     const PictureFormat content = sniffFormat(file);
@@ -94,17 +95,17 @@ Image decodePicture(ByteView file, const std::string& name)
         }
         return decodeTiff(file, name);
     }
-    if (content != PictureFormat::Unknown) return decodeAs(content, file, name);
+    if (content != PictureFormat::Unknown) return decodeAs(content, file, name, std::move(spare));
     if (extension == PictureFormat::Unknown) throwUnreadable(name, "the file is not a picture the program can read");
     throwUnreadable(name, std::string("the file is not a ") + formatName(extension) + " picture");
 }
 
-Image decodePictureFile(const std::string& path)
+Image decodePictureFile(const std::string& path, Image&& spare)
 {
     const std::string name = bareName(path);
     try {
         const Bytes file = readWholeFile(path);
-        return decodePicture(file, name);
+        return decodePicture(file, name, std::move(spare));
     } catch (const std::bad_alloc&) {
         throwUnreadable(name, "there is not enough memory for the picture");
     }

@@ -16,8 +16,9 @@ PictureFormat sniffFormat(ByteView file);
 PictureFormat formatByExtension(const std::string& name);
 
 // Decodes a file held in memory; `name` gives the extension and the name used in messages.
-Image decodePicture(ByteView file, const std::string& name);
+// `spare`: a picture whose memory the result may take over.
+Image decodePicture(ByteView file, const std::string& name, Image&& spare = Image());
 // Reads and decodes a file; every failure is a UserError naming the file.
-Image decodePictureFile(const std::string& path);
+Image decodePictureFile(const std::string& path, Image&& spare = Image());
 
 }  // namespace veltran

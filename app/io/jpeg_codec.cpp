@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -119,7 +120,9 @@ bool readPixels(Decompressor& d, Image& out, std::uint8_t* cmyk_row, bool& data_
 
 }  // namespace
 
-Image decodeJpeg(ByteView file, const std::string& name)
+Image decodeJpeg(ByteView file, const std::string& name) { return decodeJpeg(file, name, Image()); }
+
+Image decodeJpeg(ByteView file, const std::string& name, Image&& spare)
 {
     if (file.empty()) throwUnreadable(name, "the file is empty");
     Decompressor d;
@@ -139,7 +142,9 @@ Image decodeJpeg(ByteView file, const std::string& name)
     default: throwUnreadable(name, "the JPEG file uses a colour layout the program does not know");
     }
 
-    Image out(int(d.cinfo.image_width), int(d.cinfo.image_height));
+    // Every row is decoded over, so the bytes need no clearing first.
+    Image out = std::move(spare);
+    out.reshape(int(d.cinfo.image_width), int(d.cinfo.image_height));
     std::vector<std::uint8_t> cmyk(four_channels ? std::size_t(out.width()) * 4 : 0);
     bool data_complete = true;
     if (!readPixels(d, out, four_channels ? cmyk.data() : nullptr, data_complete)) {

@@ -98,7 +98,7 @@ protected:
         fs::create_directories(folder_);
         ws.current_folder = folder_.string() + "/";
         ws.output_format = ".bmp";
-        hooks.read_frame = [this](const std::string& name) {
+        hooks.read_frame = [this](const std::string& name, Image&&) {
             const auto it = frames.find(name);
             if (it == frames.end()) throw UnreadableFile(name, "the file is truncated");
             return it->second;
@@ -356,7 +356,7 @@ TEST(Hologram, GivesTheLiteralRulesBytesForEveryGeometry)
         s.tolerance = 90;
         HologramSource source;
         for (int i = 0; i < 5; ++i) source.names.push_back("f" + std::to_string(i));
-        source.read = [&frames](const std::string& name) { return frames[std::size_t(name[1] - '0')]; };
+        source.read = [&frames](const std::string& name, Image&&) { return frames[std::size_t(name[1] - '0')]; };
         Image right = background, left = background, wantRight = background, wantLeft = background;
         hologram(g, background, s, roots, c.levels, source, right, left);
         literalhologram(g, background, s, roots, c.levels, frames, wantRight, wantLeft);

@@ -2,6 +2,7 @@
 // saturation, time code and the rounding helpers they share.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -291,6 +292,23 @@ TEST(Tonestretch, HalvesOfTheTones)
     EXPECT_EQ(dst.grey(2, 0), 50 - 11);
     EXPECT_EQ(dst.grey(1, 0), 127);
     EXPECT_EQ(dst.grey(0, 0), 50);
+}
+
+TEST(Mapbytes, EveryByteThroughTheTableWhateverTheRowLength)
+{
+    std::array<std::uint8_t, 256> table{};
+    for (std::size_t v = 0; v < 256; ++v) table[v] = std::uint8_t(v * 167 + 13);
+    // Rows of whole blocks of 64 bytes and rows ending part way through one; every byte value.
+    for (const int width : {64, 85, 300}) {
+        Image img(width, 3, PixelFormat::Grey8);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) img.row(y)[x] = std::uint8_t(x * 7 + y * 101);
+        Image want = img;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) want.row(y)[x] = table[want.row(y)[x]];
+        mapbytes(img, table);
+        EXPECT_EQ(img, want) << width;
+    }
 }
 
 TEST(Setsat, LuminanceAndTruncatingDivision)

@@ -109,14 +109,18 @@ TEST(Sharpen, InPlaceFollowsTheLiteralRuleForEveryRadius)
                 img.row(y)[i] = detail::sharpenByte(img.row(y)[i], sum / 66, k);
             }
     };
+    // Radii up to 8 and widths whose rows end part way through a group of columns worked
+    // together; percents from a light touch to strengths whose products pass the cap.
     for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Grey8})
-        for (const int radius : {1, 2, 3})
-            for (const int percent : {50, -40}) {
-                Image fast = noise(37, 29, unsigned(radius * 7 + percent), format), want = fast;
-                sharpen(fast, fast, std::uint8_t(radius), percent);
-                literal(want, radius, percent);
-                EXPECT_TRUE(fast == want) << radius << " " << percent << (format == PixelFormat::Grey8 ? " grey" : "");
-            }
+        for (const int radius : {1, 2, 3, 5, 8})
+            for (const int percent : {50, -40, 1, 900, -30000})
+                for (const int width : {37, 70}) {
+                    Image fast = noise(width, 2 * radius * 4 + 9, unsigned(radius * 7 + percent + width), format), want = fast;
+                    sharpen(fast, fast, std::uint8_t(radius), percent);
+                    literal(want, radius, percent);
+                    EXPECT_TRUE(fast == want)
+                        << radius << " " << percent << " " << width << (format == PixelFormat::Grey8 ? " grey" : "");
+                }
 }
 
 TEST(Despeckle, ThresholdAndIsolatedPixel)
