@@ -120,9 +120,11 @@ VELTRAN_HOLO_KERNEL inline __m256i contrastofsums(__m256i sums)
 {
     const __m256 sum = _mm256_cvtepi32_ps(sums), half = _mm256_set1_ps(0.5f);
     const __m256 k = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_sqrt_ps(sum), half)));
+    const __m256 low = _mm256_cmp_ps(sum, _mm256_set1_ps(16128.0f), _CMP_LE_OQ);
+    // Most of a picture is calm: eight low sums need no second root, the slowest step here.
+    if (_mm256_movemask_ps(low) == 0xFF) return _mm256_cvttps_epi32(k);
     const __m256 j = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_sqrt_ps(k), half)));
     const __m256 high = _mm256_min_ps(_mm256_set1_ps(255.0f), _mm256_add_ps(_mm256_mul_ps(j, _mm256_set1_ps(8.0f)), _mm256_set1_ps(38.0f)));
-    const __m256 low = _mm256_cmp_ps(sum, _mm256_set1_ps(16128.0f), _CMP_LE_OQ);
     return _mm256_cvttps_epi32(_mm256_blendv_ps(high, k, low));
 }
 
