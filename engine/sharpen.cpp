@@ -39,6 +39,26 @@ void sumWithoutLeft(Row m2, Row m1, Row c0, Row p1, Row p2, std::uint16_t* __res
             33);
 }
 
+// The same without the taps of the row r above (m1), for a pair whose row above is still
+// being written when its sums are made.
+VELTRAN_ROW_CLONES
+void sumWithoutLeftOrAbove(Row m2, Row c0, Row p1, Row p2, std::uint16_t* __restrict out, std::ptrdiff_t begin,
+                           std::ptrdiff_t end, std::ptrdiff_t o)
+{
+    for (std::ptrdiff_t i = begin; i < end; ++i)
+        out[i - begin] = std::uint16_t(10 * c0[i] + 6 * (c0[i + o] + p1[i]) + 4 * (p1[i - o] + p1[i + o]) +
+                                       2 * (m2[i] + c0[i + 2 * o] + p2[i]) +
+                                       (m2[i - o] + m2[i + o] + p1[i - 2 * o] + p1[i + 2 * o] + p2[i - o] + p2[i + o]) + 33);
+}
+
+// Adds the taps of the row r above to the sums of bytes from..end − 1 (sums from `begin`).
+void addAbove(Row m1, std::uint16_t* __restrict out, std::ptrdiff_t begin, std::ptrdiff_t from, std::ptrdiff_t end,
+              std::ptrdiff_t o)
+{
+    for (std::ptrdiff_t i = from; i < end; ++i)
+        out[i - begin] = std::uint16_t(out[i - begin] + 6 * m1[i] + 4 * (m1[i - o] + m1[i + o]) + m1[i - 2 * o] + m1[i + 2 * o]);
+}
+
 // Adds the left taps read from the unchanged source row and writes the sharpened bytes.
 void finishApart(const std::uint16_t* __restrict partial, Row c0, std::uint8_t* __restrict d,
                  std::ptrdiff_t begin, std::ptrdiff_t end, std::ptrdiff_t o, int k)
@@ -95,52 +115,177 @@ VELTRAN_SHARPEN_KERNEL inline __m256i bytes(const std::uint8_t* low, const std::
 // (exact up to 16863, beyond the largest sum); the quotient round(min(|k·d|, 65280) / 255)
 // as (min(..) + 127) div 255, the high half of the product with 0x8081 shifted by 7 (exact
 // for every sixteen-bit value); the result clamped to 0..255. Lanes past o carry the bytes as
-// they were and are written back unchanged. Returns the byte where the scalar loop goes on.
+// they were and are written back unchanged.
+struct StepConstants {
+    __m256i dLimit, kLanes, cap, half, by66, by255, kSign, zero, top, inStep;
+};
+
+VELTRAN_SHARPEN_KERNEL void stepconstants(int k, std::ptrdiff_t o, StepConstants& c)
+{
+    const int kAbs = k < 0 ? -k : k;
+    // |d| beyond this makes |k·d| exceed the cap (|d| is at most 255).
+    c.dLimit = _mm256_set1_epi16(std::int16_t(std::min(65280 / kAbs, 255)));
+    c.kLanes = _mm256_set1_epi16(std::int16_t(std::uint16_t(kAbs)));
+    c.cap = _mm256_set1_epi16(std::int16_t(std::uint16_t(65280)));
+    c.half = _mm256_set1_epi16(127);
+    c.by66 = _mm256_set1_epi16(993);
+    c.by255 = _mm256_set1_epi16(std::int16_t(std::uint16_t(0x8081)));
+    // The sign of the quotient is that of k·d; with k negative, d's sign turns.
+    c.kSign = _mm256_set1_epi16(k < 0 ? -1 : 1);
+    c.zero = _mm256_setzero_si256();
+    c.top = _mm256_set1_epi16(255);
+    alignas(32) std::int16_t used[16];
+    for (int l = 0; l < 16; ++l) used[l] = std::int16_t((l % 8) < o ? -1 : 0);
+    c.inStep = _mm256_load_si256(reinterpret_cast<const __m256i*>(used));
+}
+
+// A row pair on its way through the vector steps. With `aboveA` and `aboveB` set, the partial
+// sums leave out the taps of the rows r above, which another pair is still writing: they
+// come in step by step through a window of five columns of taps.
+struct PairSteps {
+    std::uint8_t *a = nullptr, *b = nullptr;
+    const std::uint8_t *aboveA = nullptr, *aboveB = nullptr;
+    const std::uint16_t *partialA = nullptr, *partialB = nullptr;
+    std::ptrdiff_t begin = 0, end = 0, o = 0, i = 0;
+    __m256i left, farther, centre, window[4];
+
+    bool done() const { return i + o > end; }
+};
+
+VELTRAN_SHARPEN_KERNEL void startsteps(PairSteps& p)
+{
+    const std::ptrdiff_t o = p.o, i = p.begin;
+    p.i = i;
+    p.left = bytes(p.a + i - o, p.b + i - o);
+    p.farther = bytes(p.a + i - 2 * o, p.b + i - 2 * o);
+    p.centre = bytes(p.a + i, p.b + i);
+    if (p.aboveA)
+        for (int t = 0; t < 4; ++t) p.window[t] = bytes(p.aboveA + i + (t - 2) * o, p.aboveB + i + (t - 2) * o);
+}
+
+VELTRAN_SHARPEN_KERNEL inline void step(PairSteps& p, const StepConstants& c)
+{
+    const std::ptrdiff_t o = p.o, i = p.i;
+    std::uint8_t *a = p.a, *b = p.b;
+    // Each step's bytes are read before the step ahead of it writes its eight (from o = 4 on,
+    // the writes before that end short of them): a read that overlaps a write still in flight
+    // would wait for it.
+    const __m256i nextCentre = bytes(a + i + o, b + i + o);
+    __m256i partial = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p.partialB + (i - p.begin)),
+                                          reinterpret_cast<const __m128i*>(p.partialA + (i - p.begin)));
+    if (p.aboveA) {
+        const __m256i far = bytes(p.aboveA + i + 2 * o, p.aboveB + i + 2 * o);
+        const __m256i* w = p.window;
+        const __m256i six = _mm256_add_epi16(_mm256_slli_epi16(w[2], 2), _mm256_slli_epi16(w[2], 1));
+        const __m256i four = _mm256_slli_epi16(_mm256_add_epi16(w[1], w[3]), 2);
+        partial = _mm256_add_epi16(partial, _mm256_add_epi16(_mm256_add_epi16(six, four), _mm256_add_epi16(w[0], far)));
+        p.window[0] = w[1];
+        p.window[1] = w[2];
+        p.window[2] = w[3];
+        p.window[3] = far;
+    }
+    const __m256i left = p.left, centre = p.centre;
+    const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(partial, _mm256_slli_epi16(p.farther, 1)),
+                                         _mm256_add_epi16(_mm256_slli_epi16(left, 2), _mm256_slli_epi16(left, 1)));
+    const __m256i blur = _mm256_mulhi_epu16(sum, c.by66);
+    const __m256i d = _mm256_sub_epi16(blur, centre);
+    const __m256i size = _mm256_abs_epi16(d);
+    const __m256i product = _mm256_blendv_epi8(_mm256_mullo_epi16(size, c.kLanes), c.cap, _mm256_cmpgt_epi16(size, c.dLimit));
+    const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(product, c.half), c.by255), 7);
+    const __m256i v = _mm256_sub_epi16(centre, _mm256_sign_epi16(quotient, _mm256_sign_epi16(d, c.kSign)));
+    p.farther = left;
+    p.left = _mm256_min_epi16(_mm256_max_epi16(v, c.zero), c.top);
+    const __m256i kept = _mm256_blendv_epi8(centre, p.left, c.inStep);
+    const __m256i packed = _mm256_packus_epi16(kept, kept);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(a + i), _mm256_castsi256_si128(packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(b + i), _mm256_extracti128_si256(packed, 1));
+    p.centre = nextCentre;
+    p.i = i + o;
+}
+
+// One pair through all its vector steps; returns the byte where the scalar loop goes on.
 VELTRAN_SHARPEN_KERNEL std::ptrdiff_t finishInPlacePairWide(const std::uint16_t* partialA, std::uint8_t* a,
                                                              const std::uint16_t* partialB, std::uint8_t* b,
                                                              std::ptrdiff_t begin, std::ptrdiff_t end, std::ptrdiff_t o, int k)
 {
-    const int kAbs = k < 0 ? -k : k;
-    // |d| beyond this makes |k·d| exceed the cap (|d| is at most 255).
-    const __m256i dLimit = _mm256_set1_epi16(std::int16_t(std::min(65280 / kAbs, 255)));
-    const __m256i kLanes = _mm256_set1_epi16(std::int16_t(std::uint16_t(kAbs)));
-    const __m256i cap = _mm256_set1_epi16(std::int16_t(std::uint16_t(65280)));
-    const __m256i half = _mm256_set1_epi16(127), by66 = _mm256_set1_epi16(993);
-    const __m256i by255 = _mm256_set1_epi16(std::int16_t(std::uint16_t(0x8081)));
-    // The sign of the quotient is that of k·d; with k negative, d's sign turns.
-    const __m256i kSign = _mm256_set1_epi16(k < 0 ? -1 : 1);
-    const __m256i zero = _mm256_setzero_si256(), top = _mm256_set1_epi16(255);
-    alignas(32) std::int16_t used[16];
-    for (int l = 0; l < 16; ++l) used[l] = std::int16_t((l % 8) < o ? -1 : 0);
-    const __m256i inStep = _mm256_load_si256(reinterpret_cast<const __m256i*>(used));
+    StepConstants c;
+    stepconstants(k, o, c);
+    PairSteps p;
+    p.a = a;
+    p.b = b;
+    p.partialA = partialA;
+    p.partialB = partialB;
+    p.begin = begin;
+    p.end = end;
+    p.o = o;
+    startsteps(p);
+    while (!p.done()) step(p, c);
+    return p.i;
+}
 
-    __m256i left = bytes(a + begin - o, b + begin - o), farther = bytes(a + begin - 2 * o, b + begin - 2 * o);
-    // Each step's bytes are read before the step ahead of it writes its eight (from o = 4 on,
-    // the writes before that end short of them): a read that overlaps a write still in flight
-    // would wait for it.
-    __m256i centre = bytes(a + begin, b + begin);
-    std::ptrdiff_t i = begin;
-    for (; i + o <= end; i += o) {
-        const __m256i nextCentre = bytes(a + i + o, b + i + o);
-        const __m256i partial = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(partialB + (i - begin)),
-                                                    reinterpret_cast<const __m128i*>(partialA + (i - begin)));
-        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(partial, _mm256_slli_epi16(farther, 1)),
-                                             _mm256_add_epi16(_mm256_slli_epi16(left, 2), _mm256_slli_epi16(left, 1)));
-        const __m256i blur = _mm256_mulhi_epu16(sum, by66);
-        const __m256i d = _mm256_sub_epi16(blur, centre);
-        const __m256i size = _mm256_abs_epi16(d);
-        const __m256i product = _mm256_blendv_epi8(_mm256_mullo_epi16(size, kLanes), cap, _mm256_cmpgt_epi16(size, dLimit));
-        const __m256i quotient = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(product, half), by255), 7);
-        const __m256i v = _mm256_sub_epi16(centre, _mm256_sign_epi16(quotient, _mm256_sign_epi16(d, kSign)));
-        farther = left;
-        left = _mm256_min_epi16(_mm256_max_epi16(v, zero), top);
-        const __m256i kept = _mm256_blendv_epi8(centre, left, inStep);
-        const __m256i packed = _mm256_packus_epi16(kept, kept);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(a + i), _mm256_castsi256_si128(packed));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(b + i), _mm256_extracti128_si256(packed, 1));
-        centre = nextCentre;
+// Two pairs at once, each steps behind the other. Pair n + 1 reads the new bytes of pair n
+// (its rows r above lie there, or higher) up to 2o + 7 bytes right of its own step, which
+// pair n wrote while at least 4 steps ahead; the rest of its sums come from rows finished
+// before it starts (2r and more above) or not yet begun (its own and those below). The
+// pairs take turns in one loop, so their chains of left taps overlap in time.
+VELTRAN_SHARPEN_KERNEL void pairsInPlaceWide(Image& img, int margin, int r, std::ptrdiff_t begin, std::ptrdiff_t end,
+                                             std::ptrdiff_t o, int k, int pairs, const std::int16_t* quotient)
+{
+    StepConstants c;
+    stepconstants(k, o, c);
+    const std::size_t size = std::size_t(end - begin) + 8;
+    std::vector<std::uint16_t> sums(4 * size);
+    PairSteps chain[2];
+    const std::ptrdiff_t steps = (end - begin) / o;
+    int next = 0;
+    const auto start = [&](int which) {
+        const int y = margin + 2 * next++;
+        PairSteps& p = chain[which];
+        std::uint16_t* partialA = sums.data() + 2 * std::size_t(which) * size;
+        std::uint16_t* partialB = partialA + size;
+        sumWithoutLeftOrAbove(img.row(y - 2 * r), img.row(y), img.row(y + r), img.row(y + 2 * r), partialA, begin, end, o);
+        sumWithoutLeftOrAbove(img.row(y + 1 - 2 * r), img.row(y + 1), img.row(y + 1 + r), img.row(y + 1 + 2 * r), partialB,
+                              begin, end, o);
+        p.a = img.row(y);
+        p.b = img.row(y + 1);
+        p.aboveA = img.row(y - r);
+        p.aboveB = img.row(y + 1 - r);
+        p.partialA = partialA;
+        p.partialB = partialB;
+        p.begin = begin;
+        p.end = end;
+        p.o = o;
+        startsteps(p);
+    };
+    // The bytes past the last whole step, with the taps above added to their sums.
+    const auto finish = [&](PairSteps& p) {
+        auto* partialA = const_cast<std::uint16_t*>(p.partialA);
+        auto* partialB = const_cast<std::uint16_t*>(p.partialB);
+        addAbove(p.aboveA, partialA, begin, p.i, end, o);
+        addAbove(p.aboveB, partialB, begin, p.i, end, o);
+        finishInPlacePair(partialA + (p.i - begin), p.a, partialB + (p.i - begin), p.b, p.i, end, o, quotient);
+    };
+    bool running[2] = {true, false};
+    start(0);
+    // The second pair starts half a row behind: each pair is then at least 4 steps behind the
+    // one above it, whichever of the two that is.
+    for (std::ptrdiff_t s = 0; s < steps / 2; ++s) step(chain[0], c);
+    if (next < pairs) {
+        start(1);
+        running[1] = true;
     }
-    return i;
+    while (running[0] || running[1])
+        for (int which = 0; which < 2; ++which) {
+            if (!running[which]) continue;
+            PairSteps& p = chain[which];
+            step(p, c);
+            if (!p.done()) continue;
+            finish(p);
+            if (next < pairs)
+                start(which);
+            else
+                running[which] = false;
+        }
 }
 #endif
 
@@ -175,7 +320,16 @@ void sharpen(const Image& src, Image& dst, std::uint8_t radius, int percent)
 #endif
     // Reads come from src; in place that means the rows above are already sharpened. The
     // current row is summed before it is touched, so only its left taps see new bytes.
-    for (int y = margin; y < h - margin; ++y) {
+    int first = margin;
+#if VELTRAN_SHARPEN_WIDE
+    // Two pairs of rows at a time need at least two pairs and 8 steps a row.
+    const int pairs = (h - 2 * margin) / 2;
+    if (inPlace && r >= 2 && wide && pairs >= 2 && (end - begin) / o >= 8) {
+        pairsInPlaceWide(dst, margin, r, begin, end, o, k, pairs, quotients + 255);
+        first = margin + 2 * pairs;
+    }
+#endif
+    for (int y = first; y < h - margin; ++y) {
         if (inPlace && r >= 2 && y + 1 < h - margin) {
             sumWithoutLeft(src.row(y - margin), src.row(y - r), src.row(y), src.row(y + r), src.row(y + margin),
                            partial.data(), begin, end, o);
