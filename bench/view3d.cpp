@@ -242,8 +242,8 @@ void BM_Hologram(benchmark::State& state)
     std::vector<std::string> names;
     for (int i = 0; i < 10; ++i) names.push_back("[X] f" + std::to_string(i) + ".jpg");
     View3DHooks hooks;
-    hooks.read_frame = [&f](const std::string& name, Image&& spare) {
-        return decodeJpeg(f.jpegs[std::size_t(name[1] - '0')], name, std::move(spare));
+    hooks.read_frame = [&f](const std::string& name, Image&& spare, const RowDone& rowDone) {
+        return decodeJpeg(f.jpegs[std::size_t(name[1] - '0')], name, std::move(spare), rowDone);
     };
     // As the program does, the sizes are checked from the files' headers before anything is
     // decoded.

@@ -274,15 +274,23 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
     // Before the first and after the last frame the sums are 0: one row of them serves all.
     const std::vector<std::uint16_t> noSums(static_cast<std::size_t>(W), 0);
 
-    // The three-slot window of frames and masks; an unreadable file is left out.
+    // The three-slot window of frames and masks; an unreadable file is left out. The grey
+    // plane of the sharpness mask is made from each row as it is decoded, while it is at hand.
     HoloMaskPlanes planes;
+    Image grey;
+    int greyRows = 0;
+    const RowDone greyRow = [&grey, &greyRows](const Image& frame, int y) {
+        hologreyrow(frame, y, grey);
+        ++greyRows;
+    };
     std::size_t nextName = 0;
     const auto readNext = [&](Image& frame, SumPlane& sums) {
         while (nextName < order.size()) {
             const std::string& name = order[nextName++];
             try {
                 // The new frame takes over the memory of the slot's old one.
-                frame = source.read(name, std::move(frame));
+                greyRows = 0;
+                frame = source.read(name, std::move(frame), s.colour_mode ? RowDone() : greyRow);
             } catch (const UserError& e) {
                 out.left_out.push_back({name, readFailure(e)});
                 continue;
@@ -290,7 +298,8 @@ HologramOutcome hologram(const ViewGeometry& g, const Image& background, const H
             if (frame.width() != W || frame.height() != H)
                 throw UserError(name + " is " + std::to_string(frame.width()) + " × " + std::to_string(frame.height()) +
                                 " but the first frame is " + std::to_string(W) + " × " + std::to_string(H) + ".");
-            holosums(frame, s, planes, sums);
+            // A reader that did not tell of every row leaves the grey plane to the mask.
+            holosums(frame, s, planes, sums, greyRows == H && !s.colour_mode ? &grey : nullptr);
             return true;
         }
         return false;

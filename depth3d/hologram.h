@@ -58,6 +58,10 @@ struct HoloMaskPlanes {
     std::vector<std::uint16_t> narrow;
 };
 
+// Row y of a frame's grey plane as the sharpness mask reads it (the first and last rows 0),
+// into `grey` (shaped like the frame, grey), so it can be made while the frame is decoded.
+void hologreyrow(const Image& frame, int y, Image& grey);
+
 // `holomask`: the sharpness (or colour) mask of one frame, one value per pixel (grey plane).
 void holomask(const Image& frame, const HologramSettings& settings, Image& mask, HoloMaskPlanes& planes);
 void holomask(const Image& frame, const HologramSettings& settings, const SqrtTable& roots, Image& mask);
@@ -65,14 +69,16 @@ void holomask(const Image& frame, const HologramSettings& settings, const SqrtTa
 // row, the frame's width apart), the centre counted twice. The first and last rows and
 // columns are left as they happen to be.
 using SumPlane = std::vector<std::uint16_t, detail::PlaneAllocator<std::uint16_t>>;
-void holosums(const Image& frame, const HologramSettings& settings, HoloMaskPlanes& planes, SumPlane& sums);
+// `grey`: the frame's grey plane made by hologreyrow, or null to make it here.
+void holosums(const Image& frame, const HologramSettings& settings, HoloMaskPlanes& planes, SumPlane& sums,
+              const Image* grey = nullptr);
 
 // What the hologram run reads and tells.
 struct HologramSource {
     std::vector<std::string> names;  // marked files in list order (level 0 first)
     // Reads a file; throws UserError when it cannot. The picture may take over the memory of
-    // `spare`, the frame read three files before.
-    std::function<Image(const std::string& name, Image&& spare)> read;
+    // `spare`, the frame read three files before; `rowDone` hears of each row as it comes.
+    std::function<Image(const std::string& name, Image&& spare, const RowDone& rowDone)> read;
     // One level is done (progress; false when the user asked to stop is ignored: the run has
     // no stop test inside).
     std::function<void()> step;

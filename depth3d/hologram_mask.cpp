@@ -357,8 +357,8 @@ void blockrow(const std::uint16_t* __restrict columns, const std::uint8_t* __res
     for (int x = 1; x <= w - 2; ++x) out[x] = std::uint16_t(columns[x - 1] + columns[x] + columns[x + 1] + mid[x]);
 }
 
-// The mask before its despeckling.
-void rawmask(const Image& frame, const HologramSettings& s, Image& mask, HoloMaskPlanes& planes)
+// The mask before its despeckling; `given`: the frame's grey plane, if made already.
+void rawmask(const Image& frame, const HologramSettings& s, Image& mask, HoloMaskPlanes& planes, const Image* given)
 {
     const int w = frame.width(), h = frame.height();
     mask.reshape(w, h, PixelFormat::Grey8);
@@ -386,16 +386,18 @@ void rawmask(const Image& frame, const HologramSettings& s, Image& mask, HoloMas
             planes.vertical.resize(stride);
             const int ring = 2 * r + 1;
             planes.smoothrows.resize(std::size_t(ring) * stride);
-            const auto grey = [&](int row) { return planes.greyrows.data() + std::size_t(row % 3) * stride; };
+            const bool haveGrey = given && given->width() == w && given->height() == h && given->isGrey();
+            const auto ringRow = [&](int row) { return planes.greyrows.data() + std::size_t(row % 3) * stride; };
+            const auto grey = [&](int row) -> const std::uint8_t* { return haveGrey ? given->row(row) : ringRow(row); };
             const auto smoothed = [&](int row) { return planes.smoothrows.data() + std::size_t(row % ring) * stride; };
             int greyDone = 0;
             const auto smooth = [&](int row) {
-                for (; greyDone < row + 1; ++greyDone) {
+                for (; !haveGrey && greyDone < row + 1; ++greyDone) {
                     const int next = greyDone + 1;
                     if (next <= h - 2)
-                        greyrow(frame.row(next), w, grey(next));
+                        greyrow(frame.row(next), w, ringRow(next));
                     else
-                        std::fill_n(grey(next), w, std::uint8_t(0));
+                        std::fill_n(ringRow(next), w, std::uint8_t(0));
                 }
                 columnsums(grey(row - 1), grey(row), grey(row + 1), w, planes.vertical.data());
                 smoothrow(planes.vertical.data(), grey(row), w, c3, smoothed(row));
@@ -453,9 +455,19 @@ void despeckled(const Image& mask, int y, std::uint8_t* out, HoloMaskPlanes& pla
 
 }  // namespace
 
+void hologreyrow(const Image& frame, int y, Image& grey)
+{
+    const int w = frame.width(), h = frame.height();
+    if (grey.width() != w || grey.height() != h || !grey.isGrey()) grey.reshape(w, h, PixelFormat::Grey8);
+    if (y == 0 || y == h - 1)
+        std::fill_n(grey.row(y), w, std::uint8_t(0));
+    else
+        greyrow(frame.row(y), w, grey.row(y));
+}
+
 void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMaskPlanes& planes)
 {
-    rawmask(frame, s, mask, planes);
+    rawmask(frame, s, mask, planes, nullptr);
     const int w = mask.width(), h = mask.height();
     if (w < 3 || h < 3) return;
     Image& out = planes.spare;
@@ -464,10 +476,10 @@ void holomask(const Image& frame, const HologramSettings& s, Image& mask, HoloMa
     std::swap(mask, out);
 }
 
-void holosums(const Image& frame, const HologramSettings& s, HoloMaskPlanes& planes, SumPlane& sums)
+void holosums(const Image& frame, const HologramSettings& s, HoloMaskPlanes& planes, SumPlane& sums, const Image* grey)
 {
     Image& mask = planes.raw;
-    rawmask(frame, s, mask, planes);
+    rawmask(frame, s, mask, planes, grey);
     const int w = mask.width(), h = mask.height();
     sums.resize(std::size_t(w) * std::size_t(h));
     if (w < 3 || h < 3) return;

@@ -83,9 +83,9 @@ struct View3DHooks {
     // The end of a round: the result window comes to the front.
     std::function<void()> round_done;
     // Hologram stacking: reads a marked file (throws UserError when it cannot; the picture
-    // may take over the memory of `spare`) and tells its size from the header where the
-    // format allows (nothing otherwise).
-    std::function<Image(const std::string& name, Image&& spare)> read_frame;
+    // may take over the memory of `spare`; `rowDone` hears of every row as it is decoded) and
+    // tells its size from the header where the format allows (nothing otherwise).
+    std::function<Image(const std::string& name, Image&& spare, const RowDone& rowDone)> read_frame;
     std::function<std::optional<std::pair<int, int>>(const std::string& name)> frame_size;
     // The result window's caption while a hologram is built.
     std::function<void(const std::string& caption)> result_caption;

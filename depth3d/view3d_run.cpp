@@ -215,7 +215,7 @@ std::vector<std::string> hologramframes(const std::vector<std::string>& list, co
         try {
             if (hooks.frame_size) s = hooks.frame_size(name);
             if (!s) {
-                const Image frame = hooks.read_frame(name, Image());
+                const Image frame = hooks.read_frame(name, Image(), {});
                 s = std::make_pair(frame.width(), frame.height());
             }
         } catch (const UserError& e) {
@@ -250,9 +250,9 @@ ReliefSettings reliefsettings(const View3DSettings& set)
 
 void readframesfrom(View3DHooks& hooks, std::function<std::string(const std::string& name)> pathOf)
 {
-    hooks.read_frame = [pathOf](const std::string& name, Image&& spare) {
+    hooks.read_frame = [pathOf](const std::string& name, Image&& spare, const RowDone& rowDone) {
         if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
-        return decodePictureFile(pathOf(name), std::move(spare));
+        return decodePictureFile(pathOf(name), std::move(spare), rowDone);
     };
     hooks.frame_size = [pathOf](const std::string& name) -> std::optional<std::pair<int, int>> {
         const auto s = framesizefromheader(pathOf(name));

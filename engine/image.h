@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,11 @@ struct PictureBytes {
 }  // namespace detail
 
 enum class PixelFormat : std::uint8_t { Bgr24, Grey8 };
+
+class Image;
+// Told, row after row, that row y of a picture being made (a decoded file) is complete, so a
+// caller can work on the row while it is still in the processor's cache.
+using RowDone = std::function<void(const Image& picture, int y)>;
 
 class Image {
 public:

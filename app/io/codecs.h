@@ -25,7 +25,7 @@ void checkPictureSize(const std::string& name, std::int64_t width, std::int64_t 
 // Decoders. `name` is the file's bare name, used in messages only. `spare` is a picture whose
 // memory the result may take over (a series decoded frame after frame then allocates once).
 Image decodeJpeg(ByteView file, const std::string& name);
-Image decodeJpeg(ByteView file, const std::string& name, Image&& spare);
+Image decodeJpeg(ByteView file, const std::string& name, Image&& spare, const RowDone& rowDone = {});
 Image decodePng(ByteView file, const std::string& name);
 Image decodeGif(ByteView file, const std::string& name);  // the first frame
 Image decodeBmp(ByteView file, const std::string& name);

@@ -42,10 +42,10 @@ const char* formatName(PictureFormat f)
     }
 }
 
-Image decodeAs(PictureFormat f, ByteView file, const std::string& name, Image&& spare)
+Image decodeAs(PictureFormat f, ByteView file, const std::string& name, Image&& spare, const RowDone& rowDone)
 {
     switch (f) {
-    case PictureFormat::Jpeg: return decodeJpeg(file, name, std::move(spare));
+    case PictureFormat::Jpeg: return decodeJpeg(file, name, std::move(spare), rowDone);
     case PictureFormat::Png: return decodePng(file, name);
     case PictureFormat::Gif: return decodeGif(file, name);
     case PictureFormat::Bmp: return decodeBmp(file, name);
@@ -81,31 +81,44 @@ PictureFormat formatByExtension(const std::string& name)
     return PictureFormat::Unknown;
 }
 
-Image decodePicture(ByteView file, const std::string& name, Image&& spare)
+namespace {
+
+// Every row of a picture decoded as a whole.
+Image toldRows(Image picture, const RowDone& rowDone)
+{
+    if (rowDone)
+        for (int y = 0; y < picture.height(); ++y) rowDone(picture, y);
+    return picture;
+}
+
+}  // namespace
+
+Image decodePicture(ByteView file, const std::string& name, Image&& spare, const RowDone& rowDone)
 {
     if (file.empty()) throwUnreadable(name, "the file is empty");
     const PictureFormat content = sniffFormat(file);
     const PictureFormat extension = formatByExtension(name);
     if (extension == PictureFormat::Raw && (content == PictureFormat::Tiff || content == PictureFormat::Unknown)) {
         try {
-            return decodeRaw(file, name);
+            return toldRows(decodeRaw(file, name), rowDone);
         } catch (const NotARawFile&) {
             // A plain TIFF picture under a raw file's name is still a picture.
             if (content != PictureFormat::Tiff) throw;
         }
-        return decodeTiff(file, name);
+        return toldRows(decodeTiff(file, name), rowDone);
     }
-    if (content != PictureFormat::Unknown) return decodeAs(content, file, name, std::move(spare));
+    if (content == PictureFormat::Jpeg) return decodeAs(content, file, name, std::move(spare), rowDone);
+    if (content != PictureFormat::Unknown) return toldRows(decodeAs(content, file, name, std::move(spare), {}), rowDone);
     if (extension == PictureFormat::Unknown) throwUnreadable(name, "the file is not a picture the program can read");
     throwUnreadable(name, std::string("the file is not a ") + formatName(extension) + " picture");
 }
 
-Image decodePictureFile(const std::string& path, Image&& spare)
+Image decodePictureFile(const std::string& path, Image&& spare, const RowDone& rowDone)
 {
     const std::string name = bareName(path);
     try {
         const Bytes file = readWholeFile(path);
-        return decodePicture(file, name, std::move(spare));
+        return decodePicture(file, name, std::move(spare), rowDone);
     } catch (const std::bad_alloc&) {
         throwUnreadable(name, "there is not enough memory for the picture");
     }

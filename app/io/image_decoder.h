@@ -16,9 +16,10 @@ PictureFormat sniffFormat(ByteView file);
 PictureFormat formatByExtension(const std::string& name);
 
 // Decodes a file held in memory; `name` gives the extension and the name used in messages.
-// `spare`: a picture whose memory the result may take over.
-Image decodePicture(ByteView file, const std::string& name, Image&& spare = Image());
+// `spare`: a picture whose memory the result may take over. `rowDone` hears of every row of
+// the picture, as it is decoded where the format allows, else once the picture is whole.
+Image decodePicture(ByteView file, const std::string& name, Image&& spare = Image(), const RowDone& rowDone = {});
 // Reads and decodes a file; every failure is a UserError naming the file.
-Image decodePictureFile(const std::string& path, Image&& spare = Image());
+Image decodePictureFile(const std::string& path, Image&& spare = Image(), const RowDone& rowDone = {});
 
 }  // namespace veltran

@@ -102,7 +102,7 @@ void cmykToBgr(const std::uint8_t* cmyk, std::uint8_t* bgr, int width, bool inve
 
 // Decodes every row into `out`; `cmyk_row` is scratch space of 4 bytes per pixel when the file
 // holds four-channel colour. `data_complete` tells whether the rows came from real data.
-bool readPixels(Decompressor& d, Image& out, std::uint8_t* cmyk_row, bool& data_complete)
+bool readPixels(Decompressor& d, Image& out, std::uint8_t* cmyk_row, bool& data_complete, const RowDone& rowDone)
 {
     if (setjmp(d.err.jump)) return false;
     jpeg_start_decompress(&d.cinfo);
@@ -111,6 +111,7 @@ bool readPixels(Decompressor& d, Image& out, std::uint8_t* cmyk_row, bool& data_
         JSAMPROW row = cmyk_row ? cmyk_row : out.row(y);
         jpeg_read_scanlines(&d.cinfo, &row, 1);
         if (cmyk_row) cmykToBgr(cmyk_row, out.row(y), out.width(), d.cinfo.saw_Adobe_marker);
+        if (rowDone) rowDone(out, y);
     }
     // Running out after the last row only loses the end marker; the picture is whole.
     data_complete = !d.err.ran_out_of_data;
@@ -122,7 +123,7 @@ bool readPixels(Decompressor& d, Image& out, std::uint8_t* cmyk_row, bool& data_
 
 Image decodeJpeg(ByteView file, const std::string& name) { return decodeJpeg(file, name, Image()); }
 
-Image decodeJpeg(ByteView file, const std::string& name, Image&& spare)
+Image decodeJpeg(ByteView file, const std::string& name, Image&& spare, const RowDone& rowDone)
 {
     if (file.empty()) throwUnreadable(name, "the file is empty");
     Decompressor d;
@@ -147,7 +148,7 @@ Image decodeJpeg(ByteView file, const std::string& name, Image&& spare)
     out.reshape(int(d.cinfo.image_width), int(d.cinfo.image_height));
     std::vector<std::uint8_t> cmyk(four_channels ? std::size_t(out.width()) * 4 : 0);
     bool data_complete = true;
-    if (!readPixels(d, out, four_channels ? cmyk.data() : nullptr, data_complete)) {
+    if (!readPixels(d, out, four_channels ? cmyk.data() : nullptr, data_complete, rowDone)) {
         if (d.err.ran_out_of_data) throwUnreadable(name, "the file is truncated");
         throwUnreadable(name, std::string("the file is damaged (") + d.err.message + ")");
     }

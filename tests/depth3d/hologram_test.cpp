@@ -98,7 +98,7 @@ protected:
         fs::create_directories(folder_);
         ws.current_folder = folder_.string() + "/";
         ws.output_format = ".bmp";
-        hooks.read_frame = [this](const std::string& name, Image&&) {
+        hooks.read_frame = [this](const std::string& name, Image&&, const RowDone&) {
             const auto it = frames.find(name);
             if (it == frames.end()) throw UnreadableFile(name, "the file is truncated");
             return it->second;
@@ -356,7 +356,14 @@ TEST(Hologram, GivesTheLiteralRulesBytesForEveryGeometry)
         s.tolerance = 90;
         HologramSource source;
         for (int i = 0; i < 5; ++i) source.names.push_back("f" + std::to_string(i));
-        source.read = [&frames](const std::string& name, Image&&) { return frames[std::size_t(name[1] - '0')]; };
+        // Every other frame tells of its rows as a decoder does; the others leave the grey
+        // plane to the mask, which must not take the one left from the frame before.
+        source.read = [&frames](const std::string& name, Image&&, const RowDone& rowDone) {
+            const std::size_t i = std::size_t(name[1] - '0');
+            if (rowDone && i % 2 == 0)
+                for (int y = 0; y < frames[i].height(); ++y) rowDone(frames[i], y);
+            return frames[i];
+        };
         Image right = background, left = background, wantRight = background, wantLeft = background;
         hologram(g, background, s, roots, c.levels, source, right, left);
         literalhologram(g, background, s, roots, c.levels, frames, wantRight, wantLeft);

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include "app/io/codecs.h"
+#include "app/io/image_decoder.h"
 #include "io_test_support.h"
 
 using namespace veltran;
@@ -183,6 +184,33 @@ TEST(DecodeLayouts, BmpRunLength8)
         return pal[std::size_t(rows[y][x])];
     });
     EXPECT_EQ(decodeBmp(file, "rle.bmp"), want);
+}
+
+TEST(DecodeLayouts, RowsToldInOrderAndSpareMemoryReused)
+{
+    // Decoding into the memory of an earlier picture gives the same picture, and every row
+    // is told once, top to bottom, holding its final bytes by then.
+    const Image picture = smoothPicture(33, 19);
+    struct { const char* name; Bytes file; } cases[] = {
+        {"b.jpg", encodeJpeg(picture)},
+        {"p.jpg", makeJpeg(picture, JpegLayout::Progressive)},
+        {"c.jpg", makeJpeg(picture, JpegLayout::AdobeCmyk)},
+        {"p.png", encodePng(picture)},
+    };
+    for (const auto& c : cases) {
+        const Image plain = decodePicture(c.file, c.name);
+        std::vector<int> rows;
+        Image seen(plain.width(), plain.height());
+        const Image reused = decodePicture(c.file, c.name, Image(plain.width(), plain.height()), [&](const Image& p, int y) {
+            rows.push_back(y);
+            std::memcpy(seen.row(y), p.row(y), p.rowBytes());
+        });
+        EXPECT_EQ(reused, plain) << c.name;
+        EXPECT_EQ(seen, plain) << c.name;
+        std::vector<int> order(std::size_t(plain.height()));
+        for (std::size_t y = 0; y < order.size(); ++y) order[y] = int(y);
+        EXPECT_EQ(rows, order) << c.name;
+    }
 }
 
 TEST(RoundTrip, EveryEncoderThroughItsDecoder)
