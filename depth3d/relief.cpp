@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/pixgraph.h"
+#include "engine/row_clones.h"
 
 namespace veltran {
 
@@ -17,6 +18,30 @@ namespace {
 void blendrow(std::uint8_t* __restrict a, const std::uint8_t* __restrict b, int k, int last)
 {
     for (int i = 0; i <= last; ++i) a[i] = std::uint8_t((k * a[i] + (256 - k) * b[i]) >> 8);
+}
+
+// The grey of each pixel of a row (the result's structure) and the depth map's green.
+VELTRAN_ROW_CLONES
+void greysrow(const std::uint8_t* __restrict row, int w, std::uint8_t* __restrict out)
+{
+    for (int x = 0; x < w; ++x)
+        out[x] = std::uint8_t((11 * row[3 * x] + 59 * row[3 * x + 1] + 30 * row[3 * x + 2] + 50) / 100);
+}
+
+VELTRAN_ROW_CLONES
+void greensrow(const std::uint8_t* __restrict row, int w, std::uint8_t* __restrict out)
+{
+    for (int x = 0; x < w; ++x) out[x] = row[3 * x + 1];
+}
+
+// Each pixel's value through the curve, into its three bytes.
+VELTRAN_ROW_CLONES
+void expandrow(const std::uint8_t* __restrict value, int w, const std::uint8_t* __restrict curve, std::uint8_t* __restrict row)
+{
+    for (int x = 0; x < w; ++x) {
+        const std::uint8_t v = curve[value[x]];
+        row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v;
+    }
 }
 
 // The weight k of `blendgrey`, or −1 when x lies within 0.1 of 1 and nothing is blended.
@@ -56,19 +81,17 @@ void relief(Image& image, const Image& depthmap, const ReliefSettings& s, Relief
         for (int v = 0; v < 256; ++v) curve[v] = probe.row(0)[v];
     }
     const int threshold = 100 - s.density;
-    const std::size_t n = 3 * std::size_t(w);
-    std::vector<std::uint8_t> grey(n);
+    // Every byte of a pixel carries the same value through all steps but one: the blend stops
+    // at the first byte of the row's last pixel, whose other two keep the green. So the steps
+    // work on one value per pixel, and the three bytes are written at the end.
+    std::vector<std::uint8_t> value(static_cast<std::size_t>(w)), structure(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
         std::uint8_t* row = image.row(y);
         const std::uint8_t* m = depthmap.row(y);
-        if (k >= 0 && y >= 1)
-            for (int x = 0; x < w; ++x) {
-                const std::uint8_t* p = row + 3 * x;
-                const std::uint8_t g = std::uint8_t((11 * p[0] + 59 * p[1] + 30 * p[2] + 50) / 100);
-                grey[3 * std::size_t(x)] = grey[3 * std::size_t(x) + 1] = grey[3 * std::size_t(x) + 2] = g;
-            }
-        for (int x = 0; x < w; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = m[3 * x + 1];
-        if (k >= 0 && y >= 1) blendrow(row, grey.data(), k, int(n) - 3);
+        const bool blend = k >= 0 && y >= 1;
+        if (blend) greysrow(row, w, structure.data());
+        greensrow(m, w, value.data());
+        if (blend) blendrow(value.data(), structure.data(), k, w - 1);
         if (y >= 3 && y <= h - 4) {
             const std::uint8_t* up1 = depthmap.row(y - 1) + 1;
             const std::uint8_t* up3 = depthmap.row(y - 3) + 1;
@@ -80,12 +103,13 @@ void relief(Image& image, const Image& depthmap, const ReliefSettings& s, Relief
             for (int x = 3; x <= w - 4; ++x) {
                 const bool dot = random.percent() >= threshold;
                 const int slope = up1[3 * (x - 1)] + up3[3 * (x - 3)] - dn1[3 * (x + 1)] - dn3[3 * (x + 3)];
-                std::uint8_t* p = row + 3 * x;
-                const std::uint8_t shaded = std::uint8_t(std::clamp(p[0] - shades[std::size_t(slope + 510)], 0, 255));
-                p[0] = p[1] = p[2] = dot ? shaded : p[0];
+                std::uint8_t& v = value[std::size_t(x)];
+                const std::uint8_t shaded = std::uint8_t(std::clamp(v - shades[std::size_t(slope + 510)], 0, 255));
+                v = dot ? shaded : v;
             }
         }
-        for (std::size_t i = 0; i < n; ++i) row[i] = curve[row[i]];
+        expandrow(value.data(), w, curve, row);
+        if (blend && w > 0) row[3 * (w - 1) + 1] = row[3 * (w - 1) + 2] = curve[m[3 * (w - 1) + 1]];
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -69,6 +71,45 @@ TEST(Relief, DotsOverlayAndTheGreyOfTheDepthMap)
     EXPECT_EQ(a.pixel(5, 0), (Image::Bgr{10, 10, 10}));
     EXPECT_EQ(a.pixel(5, 1), (Image::Bgr{50, 50, 50}));
     EXPECT_EQ(a.pixel(29, 1), (Image::Bgr{50, 10, 10}));
+}
+
+TEST(Relief, FollowsItsStepsOneAfterTheOther)
+{
+    // The steps as a user would do them by hand, each over the whole picture: the depth map's
+    // green as grey, the result's grey blended in, the shadow dots, the dark half stretched.
+    const auto literal = [](Image image, const Image& depthmap, const ReliefSettings& s, ReliefRandom& random) {
+        const int w = image.width(), h = image.height();
+        Image grey = image;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Image::Bgr p = image.pixel(x, y);
+                const auto g = std::uint8_t((11 * p.b + 59 * p.g + 30 * p.r + 50) / 100);
+                grey.setPixel(x, y, {g, g, g});
+                const std::uint8_t d = depthmap.pixel(x, y).g;
+                image.setPixel(x, y, {d, d, d});
+            }
+        if (s.overlay > 0) blendgrey(image, grey, (100 - static_cast<long double>(s.overlay)) / 100);
+        const long double a = static_cast<long double>(s.intensity) / 100;
+        for (int y = 3; y <= h - 4; ++y)
+            for (int x = 3; x <= w - 4; ++x) {
+                const bool dot = random.percent() >= 100 - s.density;
+                const int slope = depthmap.pixel(x - 1, y - 1).g + depthmap.pixel(x - 3, y - 3).g -
+                                  depthmap.pixel(x + 1, y + 1).g - depthmap.pixel(x + 3, y + 3).g;
+                const int v = std::clamp(image.pixel(x, y).b - int(std::nearbyint(a * slope)), 0, 255);
+                if (dot) image.setPixel(x, y, {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v)});
+            }
+        tonestretch(image, image, 50, 2);
+        return image;
+    };
+    const Image result = noisy(37, 23, 5), depthmap = noisy(37, 23, 6);
+    const ReliefSettings cases[] = {{70, 80, 40}, {0, 80, 0}, {100, 250, 100}, {50, 30, 5}, {30, 100, 75}};
+    for (const auto& s : cases) {
+        ReliefRandom fastRandom, literalRandom;
+        Image fast = result;
+        relief(fast, depthmap, s, fastRandom);
+        EXPECT_EQ(fast, literal(result, depthmap, s, literalRandom))
+            << int(s.density) << " " << int(s.intensity) << " " << int(s.overlay);
+    }
 }
 
 TEST(Hologram, ContrastOfAFlatAreaAndLayerNames)
