@@ -118,7 +118,9 @@ Image projectiondepth(const Image& depthindex, bool sink, std::uint8_t contrastL
     // it two pixels apart, so it runs on the depth bytes gathered into one grey plane.
     if (depthindex.isGrey()) throw std::invalid_argument("projectiondepth: 24-bit pictures only");
     const int w = depthindex.width(), h = depthindex.height();
-    Image plane(w, h, PixelFormat::Grey8);
+    // Every row is gathered below, so the plane needs no clearing first.
+    Image plane;
+    plane.reshape(w, h, PixelFormat::Grey8);
     std::vector<std::uint8_t> score(std::size_t(std::max(w, 0)));
     for (int y = 0; y < h; ++y) {
         gatherchannel(depthindex.row(y), w, 2, plane.row(y));

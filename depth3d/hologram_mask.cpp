@@ -47,7 +47,7 @@ Divider16 divider16(int d, int largest)
     return {};
 }
 
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void greyrow(const std::uint8_t* __restrict src, int w, std::uint8_t* __restrict g)
 {
     for (int x = 0; x < w; ++x)
@@ -55,7 +55,7 @@ void greyrow(const std::uint8_t* __restrict src, int w, std::uint8_t* __restrict
 }
 
 // The three bytes of every column of three rows, summed.
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void columnsums(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid, const std::uint8_t* __restrict down,
                 int w, std::uint16_t* __restrict out)
 {
@@ -64,7 +64,7 @@ void columnsums(const std::uint8_t* __restrict up, const std::uint8_t* __restric
 
 // The smoothing from the rows' column sums: the eight neighbours are the 3 × 3 block less the
 // centre, so the weighted sum is the block plus c3 − 1 centres.
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void smoothrow(const std::uint16_t* __restrict columns, const std::uint8_t* __restrict mid, int w, int c3,
                std::uint8_t* __restrict out)
 {
@@ -78,7 +78,7 @@ void smoothrow(const std::uint16_t* __restrict columns, const std::uint8_t* __re
 // `holocontrast` of a row, x from `from` to `to`. The twelve squares are at most 1020², their
 // sum below 2^22, so single precision holds every step exactly; l = sum div 24 comes from
 // (sum + ½)/24, which lies at least 1/48 from a whole number.
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void contrastrow(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
                  const std::uint8_t* __restrict down, int r, int from, int to, std::uint8_t* __restrict out)
 {
@@ -184,7 +184,7 @@ void contrastof(const std::uint8_t* up, const std::uint8_t* mid, const std::uint
 // centre column C, each a sum over the five rows. In sixteen-bit lanes where every sum fits
 // them, else in 32-bit ones.
 template <class Sum>
-VELTRAN_ROW_CLONES void maskcolumns(const std::uint8_t* __restrict t2, const std::uint8_t* __restrict t1,
+VELTRAN_ROW_CLONES_AVX2 void maskcolumns(const std::uint8_t* __restrict t2, const std::uint8_t* __restrict t1,
                                     const std::uint8_t* __restrict m0, const std::uint8_t* __restrict b1,
                                     const std::uint8_t* __restrict b2, int w, int c5, Sum* __restrict A,
                                     Sum* __restrict B, Sum* __restrict C)
@@ -198,7 +198,7 @@ VELTRAN_ROW_CLONES void maskcolumns(const std::uint8_t* __restrict t2, const std
     }
 }
 
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void maskrow(const std::int32_t* __restrict A, const std::int32_t* __restrict B, const std::int32_t* __restrict C, int r,
              int from, int to, float reciprocal, std::uint8_t* __restrict out)
 {
@@ -206,7 +206,7 @@ void maskrow(const std::int32_t* __restrict A, const std::int32_t* __restrict B,
         out[x] = std::uint8_t(quotient(float(A[x - 2 * r] + A[x + 2 * r] + B[x - r] + B[x + r] + C[x]), reciprocal));
 }
 
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void maskrow16(const std::uint16_t* __restrict A, const std::uint16_t* __restrict B, const std::uint16_t* __restrict C,
                int r, int from, int to, std::uint16_t m, int shift, std::uint8_t* __restrict out)
 {
@@ -228,7 +228,7 @@ void maskrowexact(const std::int32_t* A, const std::int32_t* B, const std::int32
 // comes from the block's three columns sorted: the middle one of the largest of their
 // smallest values, the middle of their middle ones and the smallest of their largest.
 // First each column's three values sorted, and their sum.
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void sortcolumns(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid, const std::uint8_t* __restrict down,
                  int w, std::uint8_t* __restrict low, std::uint8_t* __restrict middle, std::uint8_t* __restrict high,
                  std::uint16_t* __restrict sum)
@@ -249,7 +249,7 @@ inline std::uint8_t median3(std::uint8_t a, std::uint8_t b, std::uint8_t c)
     return std::max(std::min(a, b), std::min(std::max(a, b), c));
 }
 
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void despecklerow(const std::uint8_t* __restrict low, const std::uint8_t* __restrict middle,
                   const std::uint8_t* __restrict high, const std::uint16_t* __restrict sum,
                   const std::uint8_t* __restrict mid, int w, int threshold, std::uint8_t* __restrict out)
@@ -270,7 +270,7 @@ void despecklerow(const std::uint8_t* __restrict low, const std::uint8_t* __rest
 
 // The mask of the colour mode: closeness of each 3 × 3 block to the target colour, from the
 // per-pixel distances summed over three rows.
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void colourdistances(const std::uint8_t* __restrict src, int w, int tb, int tg, int tr, std::int32_t* __restrict all,
                      std::int32_t* __restrict red)
 {
@@ -350,7 +350,7 @@ namespace {
 
 // The 3 × 3 sums of a mask around every inner pixel, the centre counted twice: at most 2550,
 // so sixteen bits hold them. A frame's sums serve the three levels it takes part in.
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void blockrow(const std::uint16_t* __restrict columns, const std::uint8_t* __restrict mid, int w,
               std::uint16_t* __restrict out)
 {

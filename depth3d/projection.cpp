@@ -200,7 +200,8 @@ void drawview(const Image& colours, int y, const ViewGeometry& g, Image& view, c
 void rotate(const Image& colours, const Image& depthindex, const Image& canvas, const ProjectionSettings& settings,
             Image& right, Image& left)
 {
-    Image depth(depthindex.width(), depthindex.height(), PixelFormat::Grey8);
+    Image depth;
+    depth.reshape(depthindex.width(), depthindex.height(), PixelFormat::Grey8);
     for (int y = 0; y < depth.height(); ++y) gatherchannel(depthindex.row(y), depth.width(), 2, depth.row(y));
     rotate(colours, depthindex, depth, canvas, settings, right, left);
 }

@@ -21,21 +21,21 @@ void blendrow(std::uint8_t* __restrict a, const std::uint8_t* __restrict b, int 
 }
 
 // The grey of each pixel of a row (the result's structure) and the depth map's green.
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void greysrow(const std::uint8_t* __restrict row, int w, std::uint8_t* __restrict out)
 {
     for (int x = 0; x < w; ++x)
         out[x] = std::uint8_t((11 * row[3 * x] + 59 * row[3 * x + 1] + 30 * row[3 * x + 2] + 50) / 100);
 }
 
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void greensrow(const std::uint8_t* __restrict row, int w, std::uint8_t* __restrict out)
 {
     for (int x = 0; x < w; ++x) out[x] = row[3 * x + 1];
 }
 
 // Each pixel's value through the curve, into its three bytes.
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void expandrow(const std::uint8_t* __restrict value, int w, const std::uint8_t* __restrict curve, std::uint8_t* __restrict row)
 {
     for (int x = 0; x < w; ++x) {

@@ -26,7 +26,7 @@ inline std::uint8_t greyOf(unsigned b, unsigned g, unsigned r)
 
 // Bytes of one output row from two source rows; Bpp bytes per pixel, pixels x = 0..n−1.
 template <int Bpp>
-VELTRAN_ROW_CLONES void halveRow(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+VELTRAN_ROW_CLONES_AVX2 void halveRow(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
                               std::uint8_t* __restrict d, int n)
 {
     for (int x = 0; x < n; ++x)
@@ -124,7 +124,7 @@ namespace detail {
 
 namespace {
 
-VELTRAN_ROW_CLONES void greyOfBgr(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int w)
+VELTRAN_ROW_CLONES_AVX2 void greyOfBgr(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) d[x] = greyOf(s[3 * x], s[3 * x + 1], s[3 * x + 2]);
 }
