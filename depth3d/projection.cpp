@@ -125,7 +125,7 @@ inline std::int64_t drawkey(int t, int offset)
 
 // The keys of both views for one row: a pixel reaches the right view when it is projected at
 // all and lands inside, and the left view only where it reached the right one.
-VELTRAN_ROW_CLONES
+VELTRAN_ROW_CLONES_AVX2
 void rowkeys(int from, int to, const std::int32_t* h, const std::int32_t* xr, const std::int32_t* xl,
              const std::uint8_t* score, bool everyPixel, int limit, int s, int H, int W, int leftWidth, bool stereo,
              std::int64_t* keyRight, std::int64_t* keyLeft)
