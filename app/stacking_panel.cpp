@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "app/io/codecs.h"
 #include "app/io/file_access.h"
@@ -370,9 +371,11 @@ void StackingPanel::prepareShow()
 StackHooks panelHooks(const StackingPanelHost& host)
 {
     StackHooks h;
-    h.load = [](Workspace& ws, const std::string& name) {
+    // The frame a load replaces lends its memory to the next one.
+    auto spare = std::make_shared<Image>();
+    h.load = [spare](Workspace& ws, const std::string& name) {
         if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
-        loadimage(ws, name);
+        loadimage(ws, name, spare.get());
     };
     // The same reading apart from the workspace, for the next frame read on a worker thread.
     h.read = [](const std::string& folder, const std::string& name) {

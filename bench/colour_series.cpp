@@ -7,6 +7,7 @@
 #include "camera_series.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,12 @@ using namespace veltran::bench;
 StackHooks memoryHooks(std::size_t& written)
 {
     StackHooks h;
-    h.load = [](Workspace& ws, const std::string& name) {
-        ws.bmp_load = decodePicture(frames().at(name), name);
+    // As the program's loader does: the frame a load replaces lends its memory to the next.
+    auto spare = std::make_shared<Image>();
+    h.load = [spare](Workspace& ws, const std::string& name) {
+        Image picture = decodePicture(frames().at(name), name, std::move(*spare));
+        *spare = std::move(ws.bmp_load);
+        ws.bmp_load = std::move(picture);
         ws.load_width = std::uint16_t(ws.bmp_load.width());
         ws.load_height = std::uint16_t(ws.bmp_load.height());
     };

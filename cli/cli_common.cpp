@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 
 #include "app/io/codecs.h"
@@ -69,16 +70,18 @@ CommandFiles takeFiles(const std::vector<std::string>& files, const std::string&
 StackHooks fileHooks(const std::map<std::string, std::string>& paths)
 {
     StackHooks hooks;
-    hooks.load = [&paths](Workspace& w, const std::string& name) {
+    // The frame a load replaces lends its memory to the next one.
+    auto spare = std::make_shared<Image>();
+    hooks.load = [&paths, spare](Workspace& w, const std::string& name) {
         if (!decodesByExtension(name)) throw UnreadableFile(name, "it is not a picture file");
         // loadimage reads from the current folder; the files named on the command line may lie
         // elsewhere (files the run wrote itself, the aligned copies, lie in the current folder).
         const auto it = paths.find(name);
-        if (it == paths.end()) return loadimage(w, name);
+        if (it == paths.end()) return loadimage(w, name, spare.get());
         const std::string keep = w.current_folder;
         w.current_folder = withDelimiter(fs::path(it->second).parent_path().string());
         try {
-            loadimage(w, name);
+            loadimage(w, name, spare.get());
         } catch (...) {
             w.current_folder = keep;
             throw;

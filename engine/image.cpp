@@ -36,14 +36,7 @@ void* allocateplane(std::size_t n)
         const auto start = std::max(std::uintptr_t(p), oldBreak);
         const auto from = (start + page - 1) & ~(page - 1);
         const auto to = (std::uintptr_t(p) + n) & ~(page - 1);
-        if (to > from) {
-            // The whole 2 MB stretches ask for huge pages where the system gives them on
-            // request: far fewer faults, and fewer address-translation misses later.
-            constexpr std::uintptr_t kHuge = std::uintptr_t(1) << 21;
-            const auto hugeFrom = (from + kHuge - 1) & ~(kHuge - 1), hugeTo = to & ~(kHuge - 1);
-            if (hugeTo > hugeFrom) madvise(reinterpret_cast<void*>(hugeFrom), hugeTo - hugeFrom, MADV_HUGEPAGE);
-            madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-        }
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
     }
 #else
     void* p = std::malloc(n ? n : 1);

@@ -44,14 +44,16 @@ bool decodesByExtension(const std::string& name)
     return n.find(".tif", last5) != std::string::npos;
 }
 
-void loadimage(Workspace& ws, const std::string& fileName)
+void loadimage(Workspace& ws, const std::string& fileName, Image* spare)
 {
     const std::string bare = bareName(fileName);
     const std::string full = ws.current_folder + bare;
     // A stereo JPEG (.jps) is an ordinary JPEG file holding both halves side by side; the
     // content decides the decoder, so it is read under its own name.
     if (decodesByExtension(full)) {
-        Image picture = decodePictureFile(full);  // bmp_load stays as it was if this throws
+        // bmp_load stays as it was if this throws
+        Image picture = decodePictureFile(full, spare ? std::move(*spare) : Image());
+        if (spare) *spare = std::move(ws.bmp_load);
         ws.bmp_load = std::move(picture);
     }
     ws.load_width = std::uint16_t(ws.bmp_load.width());

@@ -18,7 +18,9 @@ bool decodesByExtension(const std::string& name);
 // Reads current_folder + the bare name of `fileName` into bmp_load and sets load_width,
 // load_height and loaded_file_name. A name of another type (".mpo", ".txt") leaves bmp_load as
 // it was. A file that cannot be decoded throws UserError and leaves bmp_load unchanged.
-void loadimage(Workspace& ws, const std::string& fileName);
+// `spare`, when given: a picture whose memory the new one may take over, which then receives
+// the picture bmp_load held (a series loaded frame after frame then allocates no new memory).
+void loadimage(Workspace& ws, const std::string& fileName, Image* spare = nullptr);
 
 
 // Writes `image` as current_folder + name without its extension + output_format, choosing
