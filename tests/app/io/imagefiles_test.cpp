@@ -70,6 +70,24 @@ TEST_F(LoadImage, DecodesListedTypesWhateverTheCaseOfTheExtension)
     EXPECT_EQ(ws.bmp_load, picture);
 }
 
+TEST_F(LoadImage, ASeriesHandsTheReplacedPictureToTheSpare)
+{
+    // A series loaded with a spare: each new picture takes the spare's memory and the one it
+    // replaces becomes the spare; a file that cannot be decoded still leaves bmp_load as it was.
+    const Image first = patternPicture(12, 7), second = patternPicture(12, 7, 40);
+    put("1.png", encodePng(first));
+    put("2.png", encodePng(second));
+    put("3.png", Bytes{0x89, 'P', 'N', 'G'});
+    Image spare(12, 7);
+    loadimage(ws, "1.png", &spare);
+    loadimage(ws, "2.png", &spare);
+    EXPECT_EQ(ws.bmp_load, second);
+    EXPECT_EQ(spare, first);
+    EXPECT_THROW(loadimage(ws, "3.png", &spare), UserError);
+    EXPECT_EQ(ws.bmp_load, second);
+    EXPECT_EQ(ws.loaded_file_name, "2.png");
+}
+
 TEST_F(LoadImage, OtherExtensionsLeaveThePreviousPicture)
 {
     const Image previous = patternPicture(5, 4);
