@@ -18,6 +18,8 @@
 #define VELTRAN_HOLO_KERNELS 0
 #endif
 
+// The row loops here keep the AVX2 build only: with the AVX-512 one the mask took longer.
+
 namespace veltran {
 
 namespace {
