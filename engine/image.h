@@ -40,10 +40,24 @@ namespace detail {
 // Memory for pictures and picture-sized working planes (released with std::free).
 void* allocateplane(std::size_t bytes);
 
+// New values are default-initialised, which leaves numbers as they happen to be.
+struct LeftUninitialised {
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+    }
+};
+
 // The same for planes of other values than bytes, such as the sums of a filter (new values
 // uninitialised as well).
 template <class T>
-struct PlaneAllocator {
+struct PlaneAllocator : LeftUninitialised {
     using value_type = T;
     PlaneAllocator() = default;
     template <class U>
@@ -53,23 +67,13 @@ struct PlaneAllocator {
     T* allocate(std::size_t n) { return static_cast<T*>(allocateplane(n * sizeof(T))); }
     void deallocate(T* p, std::size_t) noexcept { std::free(p); }
     template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
-    }
-    template <class U>
     friend bool operator==(const PlaneAllocator&, const PlaneAllocator<U>&)
     {
         return true;
     }
 };
 
-struct PictureBytes {
+struct PictureBytes : LeftUninitialised {
     using value_type = std::uint8_t;
     template <class U>
     struct rebind {
@@ -78,16 +82,6 @@ struct PictureBytes {
     };
     std::uint8_t* allocate(std::size_t n);
     void deallocate(std::uint8_t* p, std::size_t n) noexcept;
-    template <class U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
-    }
     friend bool operator==(const PictureBytes&, const PictureBytes&) { return true; }
 };
 }  // namespace detail

@@ -145,16 +145,29 @@ VELTRAN_SHARPEN_KERNEL void stepconstants(int k, std::ptrdiff_t o, StepConstants
 struct PairSteps {
     std::uint8_t *a = nullptr, *b = nullptr;
     const std::uint8_t *aboveA = nullptr, *aboveB = nullptr;
-    const std::uint16_t *partialA = nullptr, *partialB = nullptr;
+    std::uint16_t *partialA = nullptr, *partialB = nullptr;
     std::ptrdiff_t begin = 0, end = 0, o = 0, i = 0;
     __m256i left, farther, centre, window[4];
 
     bool done() const { return i + o > end; }
 };
 
-VELTRAN_SHARPEN_KERNEL void startsteps(PairSteps& p)
+// Sets up rows a and b (with their partial sums from byte `begin`; the rows above, or null)
+// at their first step.
+VELTRAN_SHARPEN_KERNEL void startsteps(PairSteps& p, std::uint8_t* a, std::uint8_t* b, std::uint16_t* partialA,
+                                       std::uint16_t* partialB, const std::uint8_t* aboveA, const std::uint8_t* aboveB,
+                                       std::ptrdiff_t begin, std::ptrdiff_t end, std::ptrdiff_t o)
 {
-    const std::ptrdiff_t o = p.o, i = p.begin;
+    p.a = a;
+    p.b = b;
+    p.partialA = partialA;
+    p.partialB = partialB;
+    p.aboveA = aboveA;
+    p.aboveB = aboveB;
+    p.begin = begin;
+    p.end = end;
+    p.o = o;
+    const std::ptrdiff_t i = begin;
     p.i = i;
     p.left = bytes(p.a + i - o, p.b + i - o);
     p.farther = bytes(p.a + i - 2 * o, p.b + i - 2 * o);
@@ -204,21 +217,14 @@ VELTRAN_SHARPEN_KERNEL inline void step(PairSteps& p, const StepConstants& c)
 }
 
 // One pair through all its vector steps; returns the byte where the scalar loop goes on.
-VELTRAN_SHARPEN_KERNEL std::ptrdiff_t finishInPlacePairWide(const std::uint16_t* partialA, std::uint8_t* a,
-                                                             const std::uint16_t* partialB, std::uint8_t* b,
-                                                             std::ptrdiff_t begin, std::ptrdiff_t end, std::ptrdiff_t o, int k)
+VELTRAN_SHARPEN_KERNEL std::ptrdiff_t finishInPlacePairWide(std::uint16_t* partialA, std::uint8_t* a, std::uint16_t* partialB,
+                                                             std::uint8_t* b, std::ptrdiff_t begin, std::ptrdiff_t end,
+                                                             std::ptrdiff_t o, int k)
 {
     StepConstants c;
     stepconstants(k, o, c);
     PairSteps p;
-    p.a = a;
-    p.b = b;
-    p.partialA = partialA;
-    p.partialB = partialB;
-    p.begin = begin;
-    p.end = end;
-    p.o = o;
-    startsteps(p);
+    startsteps(p, a, b, partialA, partialB, nullptr, nullptr, begin, end, o);
     while (!p.done()) step(p, c);
     return p.i;
 }
@@ -246,24 +252,13 @@ VELTRAN_SHARPEN_KERNEL void pairsInPlaceWide(Image& img, int margin, int r, std:
         sumWithoutLeftOrAbove(img.row(y - 2 * r), img.row(y), img.row(y + r), img.row(y + 2 * r), partialA, begin, end, o);
         sumWithoutLeftOrAbove(img.row(y + 1 - 2 * r), img.row(y + 1), img.row(y + 1 + r), img.row(y + 1 + 2 * r), partialB,
                               begin, end, o);
-        p.a = img.row(y);
-        p.b = img.row(y + 1);
-        p.aboveA = img.row(y - r);
-        p.aboveB = img.row(y + 1 - r);
-        p.partialA = partialA;
-        p.partialB = partialB;
-        p.begin = begin;
-        p.end = end;
-        p.o = o;
-        startsteps(p);
+        startsteps(p, img.row(y), img.row(y + 1), partialA, partialB, img.row(y - r), img.row(y + 1 - r), begin, end, o);
     };
     // The bytes past the last whole step, with the taps above added to their sums.
     const auto finish = [&](PairSteps& p) {
-        auto* partialA = const_cast<std::uint16_t*>(p.partialA);
-        auto* partialB = const_cast<std::uint16_t*>(p.partialB);
-        addAbove(p.aboveA, partialA, begin, p.i, end, o);
-        addAbove(p.aboveB, partialB, begin, p.i, end, o);
-        finishInPlacePair(partialA + (p.i - begin), p.a, partialB + (p.i - begin), p.b, p.i, end, o, quotient);
+        addAbove(p.aboveA, p.partialA, begin, p.i, end, o);
+        addAbove(p.aboveB, p.partialB, begin, p.i, end, o);
+        finishInPlacePair(p.partialA + (p.i - begin), p.a, p.partialB + (p.i - begin), p.b, p.i, end, o, quotient);
     };
     bool running[2] = {true, false};
     start(0);
